@@ -1,0 +1,52 @@
+// A value or an error, for every fallible operation below the Python layer.
+// (std::expected is C++23; this is the small part of it we need.)
+#pragma once
+
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+namespace qv {
+
+template <class E>
+struct Err {
+  E error;
+};
+template <class E>
+Err(E) -> Err<E>;
+
+template <class E>
+Err<std::decay_t<E>> make_err(E&& e) {
+  return Err<std::decay_t<E>>{std::forward<E>(e)};
+}
+
+template <class T, class E>
+class [[nodiscard]] Result {
+ public:
+  Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
+  template <class F, class = std::enable_if_t<std::is_constructible_v<E, F&&>>>
+  Result(Err<F> err) : v_(std::in_place_index<1>, std::move(err.error)) {}
+
+  bool ok() const noexcept { return v_.index() == 0; }
+  explicit operator bool() const noexcept { return ok(); }
+
+  T& value() & { return std::get<0>(v_); }
+  const T& value() const& { return std::get<0>(v_); }
+  T&& value() && { return std::get<0>(std::move(v_)); }
+  T* operator->() { return &std::get<0>(v_); }
+  const T* operator->() const { return &std::get<0>(v_); }
+  T& operator*() & { return value(); }
+  const T& operator*() const& { return value(); }
+
+  E& error() & { return std::get<1>(v_); }
+  const E& error() const& { return std::get<1>(v_); }
+  E&& error() && { return std::get<1>(std::move(v_)); }
+
+ private:
+  std::variant<T, E> v_;
+};
+
+// For operations that only succeed or fail.
+struct Unit {};
+
+}  // namespace qv
