@@ -1,0 +1,520 @@
+// Declarative records: one table per record type drives both its reader and
+// its writer.
+//
+//   struct PortfolioValue {
+//     std::string proxy_wallet;
+//     double value = 0;
+//     static constexpr auto json_record() {
+//       using qv::json::field;
+//       return qv::json::record("PortfolioValue",
+//                               field("proxy_wallet", &PortfolioValue::proxy_wallet),
+//                               field("value", &PortfolioValue::value));
+//     }
+//   };
+//
+// The member's C++ type picks its reader: std::string (text), double (f64),
+// uint32_t, uint64_t, int32_t, int64_t, bool, qv::json::Value (any JSON
+// value), a record, std::vector<X> (list), std::optional<X> (null or absent
+// gives no value), and enumerations with a word table (json_enum, below).
+// A field is required unless its type is std::optional or it is marked
+// or_empty(). Field modifiers, chained:
+//   .or_empty()          a list that may be absent (empty then), also when an
+//                        array-form record ends before it
+//   .write_as("key")     written under another key than the one read
+//   .skip_write()        read but not written
+//   .read_with(fn)       bool fn(Reader&, X&) reads the value instead of X's
+//                        codec (X: the member type without std::optional)
+//   .write_with(fn)      Value fn(const X&) writes it
+// Other leaf types plug in by specializing qv::json::Codec<T> with
+//   static bool read(Reader&, T& out);   // out is default-constructed
+//   static Value write(const T&);
+//
+// Reading follows the record rules: object form with undeclared keys skipped
+// (validated), a declared key twice -> "duplicate field `k`", the first
+// missing required key in declaration order -> "missing field `k`"; array
+// form with one element per field in declaration order; anything else ->
+// "invalid type: ..., expected struct Name".
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "json/reader.hpp"
+#include "json/value.hpp"
+#include "util/result.hpp"
+
+namespace qv::json {
+
+// How a C++ type is read from and written to JSON. Specialized below for the
+// built-in kinds; records and word-table enums are found automatically.
+template <class T>
+struct Codec;
+
+namespace detail {
+template <class T>
+struct optional_of {
+  static constexpr bool value = false;
+  using type = T;
+};
+template <class T>
+struct optional_of<std::optional<T>> {
+  static constexpr bool value = true;
+  using type = T;
+};
+template <class T>
+struct is_vector : std::false_type {};
+template <class T, class A>
+struct is_vector<std::vector<T, A>> : std::true_type {};
+}  // namespace detail
+
+// ---------------------------------------------------------------- fields
+
+template <class R, class M>
+struct Field {
+  using record_type = R;
+  using member_type = M;
+  using inner_type = typename detail::optional_of<M>::type;
+  static constexpr bool is_optional = detail::optional_of<M>::value;
+  using ReadHook = bool (*)(Reader&, inner_type&);
+  using WriteHook = Value (*)(const inner_type&);
+
+  std::string_view key;
+  M R::*member;
+  std::string_view written_key{};
+  bool empty_when_absent = false;
+  bool written = true;
+  ReadHook read_hook = nullptr;
+  WriteHook write_hook = nullptr;
+
+  constexpr Field or_empty() const {
+    static_assert(detail::is_vector<M>::value, "or_empty() is for list fields");
+    Field f = *this;
+    f.empty_when_absent = true;
+    return f;
+  }
+  constexpr Field write_as(std::string_view k) const {
+    Field f = *this;
+    f.written_key = k;
+    return f;
+  }
+  constexpr Field skip_write() const {
+    Field f = *this;
+    f.written = false;
+    return f;
+  }
+  constexpr Field read_with(ReadHook h) const {
+    Field f = *this;
+    f.read_hook = h;
+    return f;
+  }
+  constexpr Field write_with(WriteHook h) const {
+    Field f = *this;
+    f.write_hook = h;
+    return f;
+  }
+  constexpr std::string_view out_key() const { return written_key.empty() ? key : written_key; }
+  constexpr bool required() const { return !is_optional && !empty_when_absent; }
+};
+
+template <class R, class M>
+constexpr Field<R, M> field(std::string_view key, M R::*member) {
+  return Field<R, M>{key, member};
+}
+
+template <class R, class... F>
+struct RecordDesc {
+  std::string_view name;
+  std::tuple<F...> fields;
+  static constexpr std::size_t size = sizeof...(F);
+};
+
+// The record's name (for "struct Name") and its fields in declaration order.
+template <class F0, class... F>
+constexpr RecordDesc<typename F0::record_type, F0, F...> record(std::string_view name, F0 f0, F... f) {
+  return {name, std::tuple<F0, F...>(f0, f...)};
+}
+
+template <class T>
+concept Described = requires { T::json_record(); };
+
+// ---------------------------------------------------------------- enumerations
+
+// A word table for an enumeration read from a JSON string: an exact match
+// gives its value, any other text the catch-all, written back as
+// catch_all_text. Declared next to the enum, found by argument lookup:
+//   enum class TradeSide { Buy, Sell, Unknown };
+//   constexpr auto json_enum(TradeSide) {
+//     return qv::json::enum_words({{"BUY", TradeSide::Buy}, {"SELL", TradeSide::Sell}},
+//                                 TradeSide::Unknown);
+//   }
+template <class E, std::size_t N>
+struct EnumWords {
+  std::array<std::pair<std::string_view, E>, N> words;
+  E catch_all;
+  std::string_view catch_all_text;
+
+  constexpr E parse(std::string_view s) const noexcept {
+    for (const auto& w : words)
+      if (w.first.size() == s.size() && w.first == s) return w.second;
+    return catch_all;
+  }
+  constexpr std::string_view text(E e) const noexcept {
+    for (const auto& w : words)
+      if (w.second == e) return w.first;
+    return catch_all_text;
+  }
+};
+
+template <class E, std::size_t N>
+constexpr EnumWords<E, N> enum_words(const std::pair<std::string_view, E> (&words)[N], E catch_all,
+                                     std::string_view catch_all_text = "UNKNOWN") {
+  EnumWords<E, N> t{{}, catch_all, catch_all_text};
+  for (std::size_t i = 0; i < N; ++i) t.words[i] = words[i];
+  return t;
+}
+
+template <class E>
+concept WordEnum = std::is_enum_v<E> && requires(E e) { json_enum(e); };
+
+template <WordEnum E>
+inline constexpr auto enum_table = json_enum(E{});
+
+// The enumeration's text: its word, or the catch-all text.
+template <WordEnum E>
+constexpr std::string_view enum_text(E e) noexcept {
+  return enum_table<E>.text(e);
+}
+
+// ---------------------------------------------------------------- codecs
+
+template <>
+struct Codec<std::string> {
+  static bool read(Reader& r, std::string& out) { return r.read_string(out); }
+  static Value write(const std::string& v) { return Value(v); }
+};
+template <>
+struct Codec<double> {
+  static bool read(Reader& r, double& out) { return r.read_f64(out); }
+  static Value write(double v) { return std::isfinite(v) ? Value(v) : Value(); }
+};
+template <>
+struct Codec<bool> {
+  static bool read(Reader& r, bool& out) { return r.read_bool(out); }
+  static Value write(bool v) { return Value::boolean(v); }
+};
+template <>
+struct Codec<uint64_t> {
+  static bool read(Reader& r, uint64_t& out) { return r.read_u64(out); }
+  static Value write(uint64_t v) { return Value::u64(v); }
+};
+template <>
+struct Codec<uint32_t> {
+  static bool read(Reader& r, uint32_t& out) { return r.read_u32(out); }
+  static Value write(uint32_t v) { return Value::u64(v); }
+};
+template <>
+struct Codec<int64_t> {
+  static bool read(Reader& r, int64_t& out) { return r.read_i64(out); }
+  static Value write(int64_t v) { return Value::i64(v); }
+};
+template <>
+struct Codec<int32_t> {
+  static bool read(Reader& r, int32_t& out) { return r.read_i32(out); }
+  static Value write(int32_t v) { return Value::i64(v); }
+};
+template <>
+struct Codec<Value> {
+  static bool read(Reader& r, Value& out) { return r.read_value(out, DuplicateKeys::LastWins); }
+  static Value write(const Value& v) { return v; }
+};
+
+template <class T>
+struct Codec<std::optional<T>> {
+  static bool read(Reader& r, std::optional<T>& out) {
+    bool was_null;
+    if (!r.read_null(was_null)) return false;
+    if (was_null) {
+      out.reset();
+      return true;
+    }
+    return Codec<T>::read(r, out.emplace());
+  }
+  static Value write(const std::optional<T>& v) { return v ? Codec<T>::write(*v) : Value(); }
+};
+
+template <class T>
+struct Codec<std::vector<T>> {
+  static bool read(Reader& r, std::vector<T>& out) {
+    return r.read_array([&out](Reader& rr) {
+      out.emplace_back();
+      return Codec<T>::read(rr, out.back());
+    });
+  }
+  static Value write(const std::vector<T>& v) {
+    Array a;
+    a.reserve(v.size());
+    for (const T& e : v) a.push_back(Codec<T>::write(e));
+    return Value(std::move(a));
+  }
+};
+
+// A word-table enumeration: a string (never refused for its content), or the
+// one-key object form {"BUY":null}; any other value is "expected value".
+template <WordEnum E>
+struct Codec<E> {
+  static bool read(Reader& r, E& out) {
+    int c = r.peek();
+    if (c == '"') {
+      std::string_view s;
+      if (!r.read_string_view(s)) return false;
+      out = enum_table<E>.parse(s);
+      return true;
+    }
+    if (c == '{') return read_keyed(r, out);
+    if (c < 0) return r.fail_at_peek("EOF while parsing a value");
+    return r.fail_at_peek("expected value");
+  }
+  static Value write(E e) { return Value(std::string(enum_text(e))); }
+
+ private:
+  static bool read_keyed(Reader& r, E& out) {
+    if (!r.enter()) return false;
+    r.bump();
+    int c = r.peek();
+    if (c < 0) return r.fail_at_peek("EOF while parsing an object");
+    if (c != '"') return r.invalid_type("variant identifier");
+    std::string_view s;
+    if (!r.read_string_view(s)) return false;
+    E e = enum_table<E>.parse(s);
+    bool was_null;
+    if (!r.object_colon() || !r.read_null(was_null)) return false;
+    if (!was_null) return r.invalid_type("unit");
+    c = r.peek();
+    if (c < 0) return r.fail_at_index("EOF while parsing an object");
+    if (c != '}') return r.fail_at_index("expected value");
+    r.bump();
+    r.leave();
+    out = e;
+    return true;
+  }
+};
+
+// ---------------------------------------------------------------- records
+
+namespace detail {
+
+template <class F, class M>
+bool read_member(const F& f, Reader& r, M& m) {
+  using Inner = typename F::inner_type;
+  if constexpr (F::is_optional) {
+    bool was_null;
+    if (!r.read_null(was_null)) return false;
+    if (was_null) {
+      m.reset();
+      return true;
+    }
+    Inner& in = m.emplace();
+    return f.read_hook ? f.read_hook(r, in) : Codec<Inner>::read(r, in);
+  } else {
+    return f.read_hook ? f.read_hook(r, m) : Codec<M>::read(r, m);
+  }
+}
+
+template <class F, class R>
+void write_member(const F& f, const R& rec, Object& out) {
+  if (!f.written) return;
+  const auto& m = rec.*(f.member);
+  Value v;
+  if constexpr (F::is_optional) {
+    if (m) v = f.write_hook ? f.write_hook(*m) : Codec<typename F::inner_type>::write(*m);
+  } else {
+    v = f.write_hook ? f.write_hook(m) : Codec<typename F::member_type>::write(m);
+  }
+  out.push_back(Member{std::string(f.out_key()), std::move(v)});
+}
+
+constexpr bool key_before(std::string_view a, std::string_view b) noexcept {
+  return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+std::string struct_text(std::string_view name);
+std::string length_text(std::string_view name, std::size_t n);
+std::string field_message(std::string_view what, std::string_view key);
+
+}  // namespace detail
+
+template <Described T>
+struct RecordInfo {
+  static constexpr auto desc = T::json_record();
+  static constexpr std::size_t N = decltype(desc)::size;
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+  using ReadFn = bool (*)(Reader&, T&);
+
+  static constexpr std::array<std::string_view, N> keys =
+      std::apply([](const auto&... f) { return std::array<std::string_view, N>{f.key...}; }, desc.fields);
+  static constexpr std::array<bool, N> required =
+      std::apply([](const auto&... f) { return std::array<bool, N>{f.required()...}; }, desc.fields);
+  static constexpr std::array<bool, N> or_empty =
+      std::apply([](const auto&... f) { return std::array<bool, N>{f.empty_when_absent...}; }, desc.fields);
+  // Field indices ordered by (key length, key bytes), for the lookup.
+  static constexpr std::array<std::size_t, N> by_key = [] {
+    std::array<std::size_t, N> idx{};
+    for (std::size_t i = 0; i < N; ++i) idx[i] = i;
+    std::sort(idx.begin(), idx.end(), [](std::size_t a, std::size_t b) { return detail::key_before(keys[a], keys[b]); });
+    return idx;
+  }();
+
+  template <std::size_t I>
+  static bool read_field(Reader& r, T& out) {
+    constexpr const auto& f = std::get<I>(desc.fields);
+    return detail::read_member(f, r, out.*(f.member));
+  }
+  template <std::size_t... I>
+  static constexpr std::array<ReadFn, N> make_readers(std::index_sequence<I...>) {
+    return {&read_field<I>...};
+  }
+  static constexpr std::array<ReadFn, N> readers = make_readers(std::make_index_sequence<N>{});
+
+  // Keys are matched by length first, then bytes; the field after the last
+  // one matched is tried first, since answers tend to keep one key order.
+  static std::size_t find(std::string_view key, std::size_t hint) noexcept {
+    if (hint < N && keys[hint].size() == key.size() && keys[hint] == key) return hint;
+    std::size_t lo = 0, hi = N;
+    while (lo < hi) {
+      std::size_t mid = (lo + hi) / 2;
+      if (detail::key_before(keys[by_key[mid]], key))
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    if (lo < N && keys[by_key[lo]] == key) return by_key[lo];
+    return npos;
+  }
+
+  static const std::string& type_text() {
+    static const std::string s = detail::struct_text(desc.name);
+    return s;
+  }
+
+  static bool read_object(Reader& r, T& out) {
+    std::bitset<N == 0 ? 1 : N> seen;
+    bool first = true;
+    std::size_t hint = 0;
+    for (;;) {
+      std::string_view key;
+      int s = r.object_next(first, key);
+      if (s < 0) return false;
+      if (s == 0) break;
+      std::size_t i = find(key, hint);
+      if (i == npos) {
+        if (!r.object_colon() || !r.skip_value()) return false;
+        continue;
+      }
+      if (seen[i]) return r.fail_pending(detail::field_message("duplicate field", key));
+      seen[i] = true;
+      hint = i + 1;
+      if (!r.object_colon() || !readers[i](r, out)) return false;
+    }
+    r.bump();
+    for (std::size_t i = 0; i < N; ++i)
+      if (required[i] && !seen[i]) return r.fail_at_index(detail::field_message("missing field", keys[i]));
+    return true;
+  }
+
+  static bool read_array(Reader& r, T& out) {
+    bool first = true;
+    bool ended = false;
+    for (std::size_t i = 0; i < N; ++i) {
+      if (!ended) {
+        int s = r.array_next(first);
+        if (s < 0) return false;
+        ended = s == 0;
+      }
+      if (ended) {
+        if (or_empty[i]) continue;
+        return r.fail_pending("invalid length " + std::to_string(i) + ", expected " +
+                              detail::length_text(desc.name, N));
+      }
+      if (!readers[i](r, out)) return false;
+    }
+    int c = r.peek();
+    if (c == ']') {
+      r.bump();
+      return true;
+    }
+    if (c < 0) return r.fail_at_peek("EOF while parsing a list");
+    if (c == ',') {
+      r.bump();
+      if (r.peek() == ']') return r.fail_at_peek("trailing comma");
+    }
+    return r.fail_at_peek("trailing characters");
+  }
+
+  static bool read(Reader& r, T& out) {
+    int c = r.peek();
+    if (c == '{' || c == '[') {
+      if (!r.enter()) return false;
+      r.bump();
+      bool ok = c == '{' ? read_object(r, out) : read_array(r, out);
+      if (!ok) r.settle(c == '{' ? '}' : ']');
+      r.leave();
+      return ok;
+    }
+    if (c < 0) return r.fail_at_peek("EOF while parsing a value");
+    return r.invalid_type(type_text());
+  }
+
+  static Value write(const T& rec) {
+    Object members;
+    members.reserve(N);
+    std::apply([&](const auto&... f) { (detail::write_member(f, rec, members), ...); }, desc.fields);
+    return Value(std::move(members));
+  }
+};
+
+template <Described T>
+struct Codec<T> {
+  static bool read(Reader& r, T& out) { return RecordInfo<T>::read(r, out); }
+  static Value write(const T& v) { return RecordInfo<T>::write(v); }
+};
+
+// Reads free-form JSON that must be an object ("invalid type: ..., expected
+// a map" otherwise); for use with read_with().
+bool read_map_value(Reader& r, Value& out);
+
+// ---------------------------------------------------------------- entry points
+
+// Exactly one value of T with optional whitespace around it; anything after
+// it fails with "trailing characters", an empty body with "EOF while parsing
+// a value". T: a record, std::vector / std::optional of one, Value, or a
+// scalar.
+template <class T>
+Result<T, Error> read_document(std::string_view text) {
+  Reader r(text);
+  T out{};
+  if (!Codec<T>::read(r, out) || !r.finish()) {
+    r.settle('\0');
+    return Err{r.take_error()};
+  }
+  return out;
+}
+
+// A record (or any codec type) written as a free-form value: every declared
+// key, absent optionals as null, floats as floats (non-finite as null).
+template <class T>
+Value to_value(const T& v) {
+  return Codec<T>::write(v);
+}
+
+}  // namespace qv::json
