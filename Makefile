@@ -3,7 +3,7 @@ PYTHON ?= python3
 JOBS   ?= $(shell nproc)
 CPP_BUILD := build/cpp
 
-.PHONY: test deps cpp-build cpp-test install py-test bench clean
+.PHONY: test deps cpp-build cpp-test install testkit py-test bench bench-python demo clean
 
 test: deps cpp-test py-test
 
@@ -22,11 +22,26 @@ install:
 	$(PYTHON) -m pip install -q --disable-pip-version-check --no-build-isolation \
 	  -Cbuild-dir=build/wheel .
 
-py-test: install
-	PYTHON=$(PYTHON) scripts/run-pytest
+# The test-only extension _quorvane_testkit (never installed).
+TESTKIT_BUILD := build/testkit
+testkit:
+	cmake -S . -B $(TESTKIT_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQUORVANE_EXTENSION=OFF -DQUORVANE_TESTKIT=ON -DQUORVANE_TESTS=OFF -DQUORVANE_BENCH=OFF \
+	  -DPython_EXECUTABLE=$$(command -v $(PYTHON))
+	cmake --build $(TESTKIT_BUILD) -j $(JOBS) --target _quorvane_testkit
+
+py-test: install testkit
+	QUORVANE_TESTKIT_DIR=$(CURDIR)/$(TESTKIT_BUILD) PYTHON=$(PYTHON) scripts/run-pytest
 
 bench: cpp-build
 	$(CPP_BUILD)/bench/json_read_bench
+
+# The main job: the quickstart against a bundled fake of the data service.
+demo:
+	PYTHON=$(PYTHON) scripts/demo
+
+bench-python:
+	PYTHON=$(PYTHON) scripts/bench-python
 
 clean:
 	rm -rf build

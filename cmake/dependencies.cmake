@@ -12,5 +12,6 @@ add_library(qv_asio INTERFACE)
 target_link_libraries(qv_asio INTERFACE Boost::headers Threads::Threads)
 target_compile_definitions(qv_asio INTERFACE BOOST_ASIO_NO_DEPRECATED BOOST_ASIO_HAS_CO_AWAIT)
 
-set(QV_CORE_DEPS qv_asio PkgConfig::CURL PkgConfig::IDN2)
+# OpenSSL: the transport installs its parsed root store into libcurl's TLS contexts.
+set(QV_CORE_DEPS qv_asio PkgConfig::CURL PkgConfig::IDN2 PkgConfig::OPENSSL)
 set(QV_CLOB_DEPS PkgConfig::OPENSSL PkgConfig::CRYPTOPP)

@@ -1,0 +1,77 @@
+#include "core/request.hpp"
+
+namespace qv::core::detail {
+namespace asio = boost::asio;
+
+namespace {
+
+PipelineOutcome failed(ApiError e) {
+  PipelineOutcome out;
+  out.kind = PipelineOutcome::Kind::Failed;
+  out.error.emplace(std::move(e));
+  return out;
+}
+
+bool is_success(std::uint16_t status) { return status >= 200 && status <= 299; }
+
+}  // namespace
+
+asio::awaitable<PipelineOutcome> run_pipeline(const HttpClient& client, const std::string& path,
+                                              const QueryPairs& query) {
+  // Resolved once per call; every attempt sends the same URL.
+  auto url = client.base_url().join_path(path, form_encode(query));
+  if (!url) co_return failed(ApiError::url(url.error()));
+  const std::string shown = url->redacted();
+  // A cancelled coroutine throws at its next wait; nothing may escape.
+  try {
+    for (std::uint32_t attempt = 0;;) {
+      auto permit = co_await client.acquire_concurrency();
+      if (!permit) co_return failed(ApiError::network(NetworkKind::Send, shown));
+      if (!co_await client.acquire_rate_limit(path))
+        co_return failed(ApiError::network(NetworkKind::Send, shown));
+
+      RequestSpec spec;
+      spec.url = url->text();
+      spec.display_url = shown;
+      auto sent = co_await client.pool().send(std::move(spec));
+      if (!sent) co_return failed(network_error(sent.error()));  // permit goes with the scope
+      Response answer = std::move(sent).value();
+
+      const std::uint16_t status = answer.status();
+      const auto retry_after = retry_after_header(answer.headers());
+      client.note_rate_limited(status, retry_after);
+      if (auto delay = client.should_retry(status, attempt, retry_after)) {
+        ++attempt;
+        permit.reset();
+        if (!co_await sleep_for(client.clock(), saturating_millis(*delay)))
+          co_return failed(ApiError::network(NetworkKind::Send, shown));
+        continue;  // the answer is dropped only now, after the sleep
+      }
+
+      if (!is_success(status)) {
+        PipelineOutcome out;
+        out.kind = PipelineOutcome::Kind::Unsuccessful;
+        out.status = status;
+        auto body = co_await answer.body();
+        if (body) {
+          out.body = std::move(body).value();
+        } else {
+          out.body_read_failed = true;
+        }
+        out.headers = answer.headers();
+        out.permit = std::move(permit);
+        co_return out;
+      }
+
+      permit.reset();
+      PipelineOutcome out;
+      out.kind = PipelineOutcome::Kind::Success;
+      out.response.emplace(std::move(answer));
+      co_return out;
+    }
+  } catch (...) {
+    co_return failed(ApiError::network(NetworkKind::Send, shown));
+  }
+}
+
+}  // namespace qv::core::detail

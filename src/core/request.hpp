@@ -1,0 +1,137 @@
+// Request<T, E>: one GET of a service (path plus ordered query pairs) and the
+// send pipeline that turns it into a T or the service's error E.
+//
+// Per call: resolve the path against the base URL once; then per attempt take
+// a permit, wait for the rate limiter, send, record a 429 pause, and retry 429
+// and 425 answers after the back-off (without the permit; the answer is held
+// until the sleep ends). Any other unsuccessful answer becomes E while the
+// permit is still held; a 2xx body is read after the permit is released,
+// decoded as lossy UTF-8 and read as one JSON document of type T.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "core/error.hpp"
+#include "core/http_client.hpp"
+#include "core/query.hpp"
+#include "json/record.hpp"
+#include "json/utf8.hpp"
+#include "util/result.hpp"
+
+namespace qv::core {
+
+namespace detail {
+
+// What the attempt loop ends with, before anything service-specific.
+struct PipelineOutcome {
+  enum class Kind : std::uint8_t { Success, Unsuccessful, Failed } kind = Kind::Failed;
+  std::optional<Response> response;  // Success: 2xx, body unread, permit already released
+  // Unsuccessful: the final non-2xx answer, body read while `permit` is held.
+  std::uint16_t status = 0;
+  std::vector<Header> headers;
+  std::string body;
+  bool body_read_failed = false;
+  std::optional<Permit> permit;
+  // Failed: the pipeline's own error (Url or Network).
+  std::optional<ApiError> error;
+};
+
+boost::asio::awaitable<PipelineOutcome> run_pipeline(const HttpClient& client,
+                                                     const std::string& path,
+                                                     const QueryPairs& query);
+
+// Builds the service error from an unsuccessful answer held in `out`.
+template <RequestError E>
+E error_from_answer(PipelineOutcome& out) {
+  std::vector<HeaderPair> views;
+  views.reserve(out.headers.size());
+  for (const auto& h : out.headers) views.emplace_back(h.name, h.value);
+  FailedResponse failed{out.status, views, out.body, out.body_read_failed};
+  E e = E::from_response(failed);
+  out.permit.reset();  // only now: the permit covers the reading of the error
+  return e;
+}
+
+// Reads a 2xx body into T. Network when the body cannot be read to the end,
+// Serialization when it is not one JSON value of type T.
+template <class T>
+boost::asio::awaitable<Result<T, ApiError>> read_success_body(Response& response) {
+  auto body = co_await response.body();
+  if (!body) co_return Err{network_error(body.error())};
+  std::string text = std::move(body).value();
+  json::lossy_utf8_in_place(text);
+  auto value = json::read_document<T>(text);
+  if (!value) co_return Err{ApiError::serialization(value.error())};
+  co_return std::move(value).value();
+}
+
+}  // namespace detail
+
+template <class T, RequestError E = ApiError>
+class Request : public QueryBuilder<Request<T, E>> {
+ public:
+  Request(HttpClient client, std::string path)
+      : client_(std::move(client)), path_(std::move(path)) {}
+
+  QueryPairs& query_pairs() noexcept { return query_; }
+  const QueryPairs& query_pairs() const noexcept { return query_; }
+  const std::string& path() const noexcept { return path_; }
+  const HttpClient& client() const noexcept { return client_; }
+
+  // The whole pipeline: T on a 2xx answer whose body decodes, else E.
+  // Consumes the request: the returned awaitable owns it, so it may be
+  // awaited or spawned after the request variable is gone.
+  boost::asio::awaitable<Result<T, E>> send() && { return send_owned(std::move(*this)); }
+
+  // The pipeline up to a successful answer (status 200-299, body unread).
+  boost::asio::awaitable<Result<Response, E>> send_raw() && {
+    return send_raw_owned(std::move(*this));
+  }
+
+ private:
+  static boost::asio::awaitable<Result<T, E>> send_owned(Request self) {
+    auto out = co_await detail::run_pipeline(self.client_, self.path_, self.query_);
+    switch (out.kind) {
+      case detail::PipelineOutcome::Kind::Failed:
+        co_return Err{E::from_api_error(std::move(*out.error))};
+      case detail::PipelineOutcome::Kind::Unsuccessful:
+        co_return Err{detail::error_from_answer<E>(out)};
+      case detail::PipelineOutcome::Kind::Success:
+        break;
+    }
+    Result<T, ApiError> value = Err{ApiError::network(NetworkKind::Decode, out.response->url())};
+    try {
+      value = co_await detail::read_success_body<T>(*out.response);
+    } catch (...) {
+      // Only cancellation or exhausted memory get here; the value is moot.
+    }
+    if (!value) co_return Err{E::from_api_error(std::move(value).error())};
+    co_return std::move(value).value();
+  }
+
+  static boost::asio::awaitable<Result<Response, E>> send_raw_owned(Request self) {
+    auto out = co_await detail::run_pipeline(self.client_, self.path_, self.query_);
+    switch (out.kind) {
+      case detail::PipelineOutcome::Kind::Failed:
+        co_return Err{E::from_api_error(std::move(*out.error))};
+      case detail::PipelineOutcome::Kind::Unsuccessful:
+        co_return Err{detail::error_from_answer<E>(out)};
+      case detail::PipelineOutcome::Kind::Success:
+        break;
+    }
+    co_return std::move(*out.response);
+  }
+
+  HttpClient client_;
+  std::string path_;
+  QueryPairs query_;
+};
+
+}  // namespace qv::core

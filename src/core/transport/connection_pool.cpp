@@ -1,0 +1,576 @@
+#include "core/transport/connection_pool.hpp"
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <tuple>
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include "core/transport/curl_global.hpp"
+#include "core/transport/root_certificates.hpp"
+#include "core/transport/transfer.hpp"
+#include "core/transport/trust_store.hpp"
+
+namespace qv::core {
+namespace asio = boost::asio;
+using boost::system::error_code;
+
+namespace detail {
+namespace {
+
+// Fixed connection behaviour of every service client.
+constexpr long kConnectTimeoutMs = 10'000;
+constexpr long kIdleCloseS = 90;
+constexpr long kKeepAliveIdleS = 15;
+constexpr long kKeepAliveIntervalS = 15;
+constexpr int kKeepAliveProbes = 3;           // libcurl 7.88 has no option for it
+constexpr unsigned kTcpUserTimeoutMs = 30'000;  // nor for this
+constexpr std::size_t kMaxSpareEasy = 32;
+
+// libcurl reads 0 as "no time-out"; a configured value never means unlimited.
+long clamp_timeout_ms(std::uint64_t ms) {
+  if (ms == 0) return 1;
+  if (ms > static_cast<std::uint64_t>(INT_MAX)) return INT_MAX;
+  return static_cast<long>(ms);
+}
+
+int on_sockopt(void*, curl_socket_t fd, curlsocktype purpose) {
+  if (purpose == CURLSOCKTYPE_IPCXN) {
+    int probes = kKeepAliveProbes;
+    (void)::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+    unsigned user_timeout = kTcpUserTimeoutMs;
+    (void)::setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &user_timeout, sizeof user_timeout);
+  }
+  return CURL_SOCKOPT_OK;
+}
+
+std::string_view trim_blanks(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// Collects the header block of the final answer and raises "head ready" at
+// the blank line that ends it. Interim 1xx blocks are dropped; trailers after
+// a chunked body are ignored.
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const size_t len = size * count;
+  if (t->head_ready) return len;
+  std::string_view line(data, len);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  if (line.empty()) {
+    long code = 0;
+    curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &code);
+    if (code >= 100 && code < 200) {
+      t->headers.clear();
+    } else {
+      t->status = static_cast<std::uint16_t>(code);
+      t->head_ready = true;
+      PoolCore::signal(*t);
+    }
+    return len;
+  }
+  if (line.size() >= 5 && line.substr(0, 5) == "HTTP/") {
+    t->headers.clear();
+    return len;
+  }
+  if (line.front() == ' ' || line.front() == '\t') {  // obsolete line folding
+    if (!t->headers.empty()) {
+      auto& value = t->headers.back().value;
+      value += ' ';
+      value += trim_blanks(line);
+    }
+    return len;
+  }
+  const auto colon = line.find(':');
+  if (colon == std::string_view::npos || colon == 0) return len;
+  t->headers.push_back(Header{std::string(line.substr(0, colon)),
+                              std::string(trim_blanks(line.substr(colon + 1)))});
+  return len;
+}
+
+CURLcode on_ssl_ctx(CURL*, void* ssl_ctx, void* user) {
+  return static_cast<const TrustStore*>(user)->install(ssl_ctx) ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+}
+
+size_t on_write(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const size_t len = size * count;
+  t->body.append(data, len);
+  return len;
+}
+
+bool is_http_url(std::string_view url) {
+  auto starts_ci = [&](std::string_view prefix) {
+    if (url.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+      char c = url[i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != prefix[i]) return false;
+    }
+    return true;
+  };
+  return starts_ci("http://") || starts_ci("https://");
+}
+
+bool is_token_char(unsigned char c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  return std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+// A control byte in a header could split the request (CR/LF) or be rejected
+// by the server; refuse it before anything is sent.
+bool header_ok(const Header& h) {
+  if (h.name.empty()) return false;
+  for (unsigned char c : h.name)
+    if (!is_token_char(c)) return false;
+  for (unsigned char c : h.value)
+    if ((c < 0x20 && c != '\t') || c == 0x7F) return false;
+  return true;
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool append_header(curl_slist*& list, std::string_view line) {
+  std::string text(line);
+  curl_slist* next = curl_slist_append(list, text.c_str());
+  if (!next) return false;
+  list = next;
+  return true;
+}
+
+TransportErrorKind head_failure_kind(CURLcode code) {
+  switch (code) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+      return TransportErrorKind::Builder;
+    default:
+      return TransportErrorKind::Send;
+  }
+}
+
+}  // namespace
+
+Transfer::~Transfer() {
+  // Only reached with an easy handle when the transfer never got to the multi
+  // handle (the pool keeps every added transfer alive until it is removed).
+  if (easy) curl_easy_cleanup(easy);
+  if (header_list) curl_slist_free_all(header_list);
+}
+
+PoolCore::PoolCore(PoolConfig config) : config_(std::move(config)) {
+  if (!ensure_curl_global()) return;
+  if (TrustStore::backend_supported()) {
+    if (config_.extra_roots_pem.empty()) {
+      // Parsed once per process and never freed, so no exit-time ordering
+      // with OpenSSL's own clean-up can bite.
+      static const TrustStore* const builtin = new TrustStore();
+      trust_ = builtin;
+    } else {
+      own_trust_ = std::make_unique<TrustStore>(config_.extra_roots_pem);
+      trust_ = own_trust_.get();
+    }
+    if (!trust_->ok()) return;
+  } else if (!config_.extra_roots_pem.empty()) {
+    roots_.assign(root_certificates());
+    roots_ += '\n';
+    roots_ += config_.extra_roots_pem;
+  }
+  multi_ = curl_multi_init();
+  if (!multi_) return;
+  curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &PoolCore::on_socket);
+  curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+  curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &PoolCore::on_timer);
+  curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+  if (config_.pool_size > 0) {
+    const long keep = config_.pool_size > static_cast<std::size_t>(INT_MAX)
+                          ? INT_MAX
+                          : static_cast<long>(config_.pool_size);
+    curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, keep);
+  }
+}
+
+PoolCore::~PoolCore() {
+  // Every transfer holds the pool, so none is left in the multi handle here.
+  if (multi_) curl_multi_cleanup(multi_);
+  for (auto& [fd, watch] : sockets_) {
+    watch->removed = true;
+    error_code ec;
+    watch->desc.close(ec);
+  }
+  sockets_.clear();
+  if (timer_) timer_->cancel();
+  for (CURL* easy : free_easy_) curl_easy_cleanup(easy);
+}
+
+void PoolCore::bind(const asio::any_io_executor& ex) {
+  std::call_once(bind_once_, [&] {
+    strand_.emplace(asio::make_strand(ex));
+    timer_.emplace(*strand_);
+  });
+}
+
+CURL* PoolCore::new_easy() const {
+  CURL* e = curl_easy_init();
+  if (!e) return nullptr;
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, clamp_timeout_ms(config_.timeout_ms));
+  curl_easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
+  curl_easy_setopt(e, CURLOPT_TCP_KEEPIDLE, kKeepAliveIdleS);
+  curl_easy_setopt(e, CURLOPT_TCP_KEEPINTVL, kKeepAliveIntervalS);
+  curl_easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, &on_sockopt);
+  curl_easy_setopt(e, CURLOPT_MAXAGE_CONN, kIdleCloseS);
+  if (config_.pool_size == 0) curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
+  curl_easy_setopt(e, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  // Trust only the roots we carry: clearing these keeps the OS store unread.
+  curl_easy_setopt(e, CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+  curl_easy_setopt(e, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+  curl_easy_setopt(e, CURLOPT_PROXY_CAINFO, static_cast<const char*>(nullptr));
+  curl_easy_setopt(e, CURLOPT_PROXY_CAPATH, static_cast<const char*>(nullptr));
+  if (trust_) {
+    curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &on_ssl_ctx);
+    curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, const_cast<TrustStore*>(trust_));
+  } else {
+    // A TLS backend we cannot hand a parsed store to: give it the PEM text.
+    const std::string_view roots = roots_.empty() ? root_certificates() : std::string_view(roots_);
+    curl_blob blob{const_cast<char*>(roots.data()), roots.size(), CURL_BLOB_NOCOPY};
+    curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, &blob);
+    curl_easy_setopt(e, CURLOPT_PROXY_CAINFO_BLOB, &blob);
+  }
+  // Dot segments were already encoded by our URL code; never let libcurl
+  // squash them into another endpoint.
+  curl_easy_setopt(e, CURLOPT_PATH_AS_IS, 1L);
+  curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &on_header);
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &on_write);
+  return e;
+}
+
+CURL* PoolCore::take_easy() {
+  {
+    std::lock_guard lock(free_mu_);
+    if (!free_easy_.empty()) {
+      CURL* e = free_easy_.back();
+      free_easy_.pop_back();
+      return e;
+    }
+  }
+  return new_easy();
+}
+
+void PoolCore::recycle_easy(CURL* easy) noexcept {
+  {
+    std::lock_guard lock(free_mu_);
+    if (free_easy_.size() < kMaxSpareEasy) {
+      free_easy_.push_back(easy);
+      return;
+    }
+  }
+  curl_easy_cleanup(easy);
+}
+
+void PoolCore::signal(Transfer& t) noexcept {
+  // Capacity 2 holds both events of a transfer, so this never blocks or drops.
+  if (t.events) (void)t.events->try_send(error_code{});
+}
+
+void PoolCore::add(const std::shared_ptr<Transfer>& t) {
+  if (t->finished) return;
+  if (curl_multi_add_handle(multi_, t->easy) != CURLM_OK) {
+    t->finished = true;
+    t->result = CURLE_FAILED_INIT;
+    signal(*t);
+    return;
+  }
+  transfers_.emplace(t->easy, t);
+  active_count_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void PoolCore::abort(const std::shared_ptr<Transfer>& t) {
+  if (t->finished) return;
+  if (transfers_.count(t->easy)) {
+    finish(t, CURLE_ABORTED_BY_CALLBACK);
+  } else {
+    t->finished = true;  // never added: add() will see this and do nothing
+  }
+}
+
+void PoolCore::finish(const std::shared_ptr<Transfer>& t, CURLcode code) {
+  const bool head_was_signalled = t->head_ready;
+  if (!t->head_ready && code == CURLE_OK) {
+    // A complete answer whose header block we did not see end (should not
+    // happen with HTTP/1.1, but then the status is still known).
+    long status = 0;
+    curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 200) {
+      t->status = static_cast<std::uint16_t>(status);
+      t->head_ready = true;
+    }
+  }
+  t->finished = true;
+  t->result = code;
+  curl_multi_remove_handle(multi_, t->easy);
+  transfers_.erase(t->easy);
+  active_count_.fetch_sub(1, std::memory_order_relaxed);
+  recycle_easy(t->easy);
+  t->easy = nullptr;
+  if (t->header_list) {
+    curl_slist_free_all(t->header_list);
+    t->header_list = nullptr;
+  }
+  if (!head_was_signalled && t->head_ready) signal(*t);  // head, then done
+  signal(*t);
+}
+
+int PoolCore::on_socket(CURL*, curl_socket_t s, int what, void* userp, void*) {
+  auto* self = static_cast<PoolCore*>(userp);
+  auto it = self->sockets_.find(s);
+  if (what == CURL_POLL_REMOVE) {
+    if (it != self->sockets_.end()) {
+      it->second->removed = true;
+      error_code ec;
+      it->second->desc.close(ec);
+      self->sockets_.erase(it);
+    }
+    return 0;
+  }
+  if (!self->strand_) return -1;
+  std::shared_ptr<SocketWatch> watch;
+  if (it == self->sockets_.end()) {
+    const int dup_fd = ::fcntl(s, F_DUPFD_CLOEXEC, 0);
+    if (dup_fd < 0) return -1;
+    watch = std::make_shared<SocketWatch>(*self->strand_, s);
+    error_code ec;
+    watch->desc.assign(dup_fd, ec);
+    if (ec) {
+      ::close(dup_fd);
+      return -1;
+    }
+    self->sockets_.emplace(s, watch);
+  } else {
+    watch = it->second;
+  }
+  watch->want = what;
+  self->arm(watch);
+  return 0;
+}
+
+void PoolCore::arm(const std::shared_ptr<SocketWatch>& w) {
+  using Desc = asio::posix::stream_descriptor;
+  if ((w->want & CURL_POLL_IN) && !w->reading) {
+    w->reading = true;
+    w->desc.async_wait(Desc::wait_read, [weak = weak_from_this(), w](const error_code& ec) {
+      w->reading = false;
+      if (ec || w->removed) return;
+      if (auto self = weak.lock()) self->on_ready(w, CURL_CSELECT_IN);
+    });
+  }
+  if ((w->want & CURL_POLL_OUT) && !w->writing) {
+    w->writing = true;
+    w->desc.async_wait(Desc::wait_write, [weak = weak_from_this(), w](const error_code& ec) {
+      w->writing = false;
+      if (ec || w->removed) return;
+      if (auto self = weak.lock()) self->on_ready(w, CURL_CSELECT_OUT);
+    });
+  }
+}
+
+void PoolCore::on_ready(const std::shared_ptr<SocketWatch>& w, int flag) {
+  const int wanted = flag == CURL_CSELECT_IN ? CURL_POLL_IN : CURL_POLL_OUT;
+  if (!(w->want & wanted)) return;
+  int running = 0;
+  curl_multi_socket_action(multi_, w->fd, flag, &running);
+  drain_done();
+  if (!w->removed) arm(w);
+}
+
+// libcurl moves its timer several times per request (run now, connect
+// time-out, whole-request time-out). Re-arming an Asio timer each time costs a
+// timerfd update, so the timer only ever moves earlier: a later deadline is
+// remembered and the timer re-armed for it when the earlier wait fires, and
+// "run now" is a plain post.
+int PoolCore::on_timer(CURLM*, long timeout_ms, void* userp) {
+  auto* self = static_cast<PoolCore*>(userp);
+  if (!self->timer_) return 0;
+  if (timeout_ms < 0) {
+    self->curl_deadline_.reset();
+    return 0;
+  }
+  if (timeout_ms == 0) {
+    self->curl_deadline_.reset();
+    if (!self->kick_posted_) {
+      self->kick_posted_ = true;
+      asio::post(*self->strand_, [weak = self->weak_from_this()] {
+        if (auto pool = weak.lock()) {
+          pool->kick_posted_ = false;
+          pool->on_timeout();
+        }
+      });
+    }
+    return 0;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  self->curl_deadline_ = deadline;
+  if (!self->timer_armed_ || deadline < self->armed_for_) self->arm_timer(deadline);
+  return 0;
+}
+
+void PoolCore::arm_timer(std::chrono::steady_clock::time_point at) {
+  const std::uint64_t generation = ++timer_generation_;
+  timer_armed_ = true;
+  armed_for_ = at;
+  timer_->expires_at(at);
+  timer_->async_wait([weak = weak_from_this(), generation](const error_code& ec) {
+    if (ec) return;
+    auto pool = weak.lock();
+    if (!pool || generation != pool->timer_generation_) return;
+    pool->timer_armed_ = false;
+    if (!pool->curl_deadline_) return;  // libcurl withdrew it meanwhile
+    if (std::chrono::steady_clock::now() < *pool->curl_deadline_) {
+      pool->arm_timer(*pool->curl_deadline_);
+      return;
+    }
+    pool->curl_deadline_.reset();
+    pool->on_timeout();
+  });
+}
+
+void PoolCore::on_timeout() {
+  int running = 0;
+  curl_multi_socket_action(multi_, CURL_SOCKET_TIMEOUT, 0, &running);
+  drain_done();
+}
+
+void PoolCore::drain_done() {
+  int left = 0;
+  while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+    if (msg->msg != CURLMSG_DONE) continue;
+    // Copy out: the message dies with curl_multi_remove_handle.
+    CURL* easy = msg->easy_handle;
+    const CURLcode code = msg->data.result;
+    auto it = transfers_.find(easy);
+    if (it == transfers_.end()) continue;
+    auto t = it->second;
+    finish(t, code);
+  }
+}
+
+}  // namespace detail
+
+ConnectionPool::ConnectionPool(std::shared_ptr<detail::PoolCore> core) noexcept
+    : core_(std::move(core)) {}
+
+Result<ConnectionPool, TransportError> ConnectionPool::create(PoolConfig config) {
+  auto core = std::make_shared<detail::PoolCore>(std::move(config));
+  if (!core->ok()) return Err{TransportError(TransportErrorKind::Builder)};
+  return ConnectionPool(std::move(core));
+}
+
+std::size_t ConnectionPool::active_transfers() const noexcept { return core_->active(); }
+
+asio::awaitable<Result<Response, TransportError>> ConnectionPool::send(RequestSpec spec) const {
+  using detail::Transfer;
+  std::string shown = spec.display_url.empty() ? spec.url : std::move(spec.display_url);
+  if (!detail::is_http_url(spec.url)) co_return Err{TransportError(TransportErrorKind::Builder, std::move(shown))};
+  bool has_accept = false, has_content_type = false;
+  for (const auto& h : spec.headers) {
+    if (!detail::header_ok(h))
+      co_return Err{TransportError(TransportErrorKind::Builder, std::move(shown))};
+    has_accept = has_accept || detail::same_name(h.name, "accept");
+    has_content_type = has_content_type || detail::same_name(h.name, "content-type");
+  }
+
+  const auto ex = co_await asio::this_coro::executor;
+  core_->bind(ex);
+
+  auto t = std::make_shared<Transfer>();
+  t->pool = core_;
+  t->url = std::move(spec.url);
+  t->display_url = std::move(shown);
+  t->request_body = std::move(spec.body);
+  t->events.emplace(ex, 2);
+  t->easy = core_->take_easy();
+  if (!t->easy) co_return Err{TransportError(TransportErrorKind::Send, t->display_url)};
+
+  // Headers: ours first, then the caller's. "Name:" with no value would make
+  // libcurl drop the header, so empty values use its "Name;" form.
+  bool list_ok = has_accept || detail::append_header(t->header_list, "accept: */*");
+  for (const auto& h : spec.headers) {
+    std::string line = h.name;
+    line += h.value.empty() ? ";" : ": ";
+    line += h.value;
+    list_ok = list_ok && detail::append_header(t->header_list, line);
+  }
+  if (t->request_body) {
+    // No implied form content type and no 100-continue round trip.
+    if (!has_content_type) list_ok = list_ok && detail::append_header(t->header_list, "Content-Type:");
+    list_ok = list_ok && detail::append_header(t->header_list, "Expect:");
+  }
+  if (!list_ok) co_return Err{TransportError(TransportErrorKind::Send, t->display_url)};
+
+  CURL* e = t->easy;
+  curl_easy_setopt(e, CURLOPT_URL, t->url.c_str());
+  curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->header_list);
+  curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);  // resets what a recycled handle did last
+  curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
+  const std::string method(spec.method);
+  if (t->request_body) {
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(t->request_body->size()));
+    curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->request_body->data());
+    if (method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
+  } else if (method == "HEAD") {
+    curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+  } else if (method != "GET") {
+    curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
+  }
+
+  // From here the Response owns the transfer: leaving early (an error or the
+  // coroutine being cancelled) aborts it on the strand.
+  Response owner(t);
+  asio::post(core_->strand(), [t] { t->pool->add(t); });
+  error_code ec;
+  try {
+    std::tie(ec) = co_await t->events->async_receive(asio::as_tuple(asio::use_awaitable));
+  } catch (...) {
+    // An already-cancelled coroutine throws here; `owner` aborts the transfer.
+    ec = asio::error::operation_aborted;
+  }
+  if (ec) co_return Err{TransportError(TransportErrorKind::Send, t->display_url)};
+  if (!t->head_ready) {
+    t->head_failed = true;
+    co_return Err{TransportError(detail::head_failure_kind(t->result), t->display_url)};
+  }
+  co_return std::move(owner);
+}
+
+}  // namespace qv::core

@@ -1,0 +1,99 @@
+#include "core/transport/response.hpp"
+
+#include <tuple>
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include "core/transport/transfer.hpp"
+
+namespace qv::core {
+namespace asio = boost::asio;
+
+namespace {
+bool same_name(std::string_view a, std::string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+const std::string kNoUrl;
+const std::vector<Header> kNoHeaders;
+}  // namespace
+
+Response Response::from_parts(std::uint16_t status, std::vector<Header> headers, std::string body,
+                              std::string url) {
+  auto t = std::make_shared<detail::Transfer>();
+  t->head_ready = true;
+  t->finished = true;
+  t->status = status;
+  t->headers = std::move(headers);
+  t->body = std::move(body);
+  t->display_url = std::move(url);
+  return Response(std::move(t));
+}
+
+Response::Response(std::shared_ptr<detail::Transfer> transfer) noexcept : t_(std::move(transfer)) {}
+
+Response& Response::operator=(Response&& other) noexcept {
+  if (this != &other) {
+    abort();
+    t_ = std::move(other.t_);
+  }
+  return *this;
+}
+
+Response::~Response() { abort(); }
+
+void Response::abort() noexcept {
+  if (!t_) return;
+  auto t = std::move(t_);
+  // Nothing to stop when the consumer already saw the transfer end.
+  if (!t->pool || t->head_failed || t->body_taken) return;
+  try {
+    asio::post(t->pool->strand(), [t] { t->pool->abort(t); });
+  } catch (...) {
+    // Posting only fails when memory is exhausted; the transfer then runs to
+    // its time-out and is reclaimed with the pool.
+  }
+}
+
+std::uint16_t Response::status() const noexcept { return t_ ? t_->status : 0; }
+
+const std::vector<Header>& Response::headers() const noexcept {
+  return t_ ? t_->headers : kNoHeaders;
+}
+
+std::optional<std::string_view> Response::header(std::string_view name) const noexcept {
+  for (const auto& h : headers())
+    if (same_name(h.name, name)) return std::string_view(h.value);
+  return std::nullopt;
+}
+
+const std::string& Response::url() const noexcept { return t_ ? t_->display_url : kNoUrl; }
+
+asio::awaitable<Result<std::string, TransportError>> Response::body() {
+  if (!t_ || t_->body_taken)
+    co_return Err{TransportError(TransportErrorKind::Body, t_ ? t_->display_url : std::string())};
+  auto t = t_;  // keep the transfer while suspended, even if *this is moved from
+  if (t->pool) {
+    boost::system::error_code ec;
+    try {
+      std::tie(ec) = co_await t->events->async_receive(asio::as_tuple(asio::use_awaitable));
+    } catch (...) {
+      ec = asio::error::operation_aborted;  // the caller was cancelled
+    }
+    if (ec) co_return Err{TransportError(TransportErrorKind::Body, t->display_url)};
+    t->body_taken = true;
+    if (t->result != CURLE_OK) co_return Err{TransportError(TransportErrorKind::Body, t->display_url)};
+  }
+  t->body_taken = true;
+  co_return std::move(t->body);
+}
+
+}  // namespace qv::core

@@ -1,0 +1,130 @@
+// Internals of the connection pool shared by connection_pool.cpp and
+// response.cpp. Not for use outside src/core/transport.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/experimental/concurrent_channel.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+
+#include "core/transport/connection_pool.hpp"
+#include "core/transport/header.hpp"
+#include "core/transport/trust_store.hpp"
+
+namespace qv::core::detail {
+
+class PoolCore;
+
+// Events of one transfer, sent from the strand to the awaiting coroutine:
+// first "head ready" (or "finished" when no head arrived), then "finished".
+using TransferChannel =
+    boost::asio::experimental::concurrent_channel<void(boost::system::error_code)>;
+
+struct Transfer {
+  std::shared_ptr<PoolCore> pool;  // null for a Response made by from_parts
+  CURL* easy = nullptr;
+  curl_slist* header_list = nullptr;
+  std::string url;
+  std::string display_url;
+  std::optional<std::string> request_body;
+  std::optional<TransferChannel> events;
+
+  // Written on the strand before the matching event is sent; read by the
+  // consumer only after receiving it (the channel orders the two).
+  bool head_ready = false;
+  std::uint16_t status = 0;
+  std::vector<Header> headers;
+  std::string body;
+  CURLcode result = CURLE_OK;
+
+  bool finished = false;      // strand only
+  bool body_taken = false;    // consumer only
+  bool head_failed = false;   // consumer only: the first event was "finished"
+
+  ~Transfer();
+};
+
+// One socket libcurl asked us to watch. We watch a dup of its descriptor, so
+// the registration with the reactor never outlives or aliases curl's own fd
+// (curl may close it before telling us to stop watching).
+struct SocketWatch {
+  SocketWatch(const boost::asio::strand<boost::asio::any_io_executor>& ex, curl_socket_t s)
+      : fd(s), desc(ex) {}
+  curl_socket_t fd;
+  boost::asio::posix::stream_descriptor desc;
+  int want = 0;  // CURL_POLL_IN / OUT / INOUT
+  bool reading = false;
+  bool writing = false;
+  bool removed = false;
+};
+
+class PoolCore : public std::enable_shared_from_this<PoolCore> {
+ public:
+  explicit PoolCore(PoolConfig config);
+  ~PoolCore();
+  PoolCore(const PoolCore&) = delete;
+  PoolCore& operator=(const PoolCore&) = delete;
+
+  bool ok() const noexcept { return multi_ != nullptr; }
+  void bind(const boost::asio::any_io_executor& ex);
+  const boost::asio::strand<boost::asio::any_io_executor>& strand() const { return *strand_; }
+
+  // Any thread.
+  CURL* take_easy();
+  void recycle_easy(CURL* easy) noexcept;
+  std::size_t active() const noexcept { return active_count_.load(std::memory_order_relaxed); }
+
+  // Strand only.
+  void add(const std::shared_ptr<Transfer>& t);
+  void abort(const std::shared_ptr<Transfer>& t);
+
+  static void signal(Transfer& t) noexcept;
+
+ private:
+  static int on_socket(CURL* easy, curl_socket_t s, int what, void* userp, void* socketp);
+  static int on_timer(CURLM* multi, long timeout_ms, void* userp);
+  void arm(const std::shared_ptr<SocketWatch>& w);
+  void on_ready(const std::shared_ptr<SocketWatch>& w, int flag);
+  void on_timeout();
+  void arm_timer(std::chrono::steady_clock::time_point at);
+  void drain_done();
+  void finish(const std::shared_ptr<Transfer>& t, CURLcode code);
+  CURL* new_easy() const;
+
+  PoolConfig config_;
+  const TrustStore* trust_ = nullptr;     // the roots libcurl's TLS contexts verify against
+  std::unique_ptr<TrustStore> own_trust_;  // when extra roots are configured
+  std::string roots_;  // PEM fallback for a TLS backend without store support
+  CURLM* multi_ = nullptr;
+
+  std::once_flag bind_once_;
+  std::optional<boost::asio::strand<boost::asio::any_io_executor>> strand_;
+  std::optional<boost::asio::steady_timer> timer_;
+  // Timer state, strand only: what libcurl asked for and what the timer waits for.
+  std::optional<std::chrono::steady_clock::time_point> curl_deadline_;
+  std::chrono::steady_clock::time_point armed_for_{};
+  bool timer_armed_ = false;
+  bool kick_posted_ = false;
+  std::uint64_t timer_generation_ = 0;
+  std::unordered_map<curl_socket_t, std::shared_ptr<SocketWatch>> sockets_;
+  std::unordered_map<CURL*, std::shared_ptr<Transfer>> transfers_;
+  std::atomic<std::size_t> active_count_{0};
+
+  std::mutex free_mu_;
+  std::vector<CURL*> free_easy_;
+};
+
+}  // namespace qv::core::detail

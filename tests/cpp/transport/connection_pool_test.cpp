@@ -1,0 +1,257 @@
+// The libcurl-on-Asio transport against the loopback server: what goes on the
+// wire, how failures are classified, reuse, cancellation and TLS trust.
+#include <gtest/gtest.h>
+
+#include <boost/asio/cancellation_signal.hpp>
+
+#include "core/transport/connection_pool.hpp"
+#include "support/async_runner.hpp"
+#include "support/loopback_server.hpp"
+
+namespace {
+namespace asio = boost::asio;
+using namespace std::chrono_literals;
+using qv::core::ConnectionPool;
+using qv::core::PoolConfig;
+using qv::core::RequestSpec;
+using qv::core::Response;
+using qv::core::TransportError;
+using qv::core::TransportErrorKind;
+using qv::test::AsyncRunner;
+using qv::test::LoopbackServer;
+using qv::test::Reply;
+
+ConnectionPool make_pool(PoolConfig cfg = {}) {
+  auto pool = ConnectionPool::create(std::move(cfg));
+  EXPECT_TRUE(pool.ok());
+  return std::move(pool).value();
+}
+
+template <class Pred>
+bool eventually(Pred pred) {
+  const auto end = std::chrono::steady_clock::now() + 5s;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+RequestSpec get(std::string url) {
+  RequestSpec spec;
+  spec.url = std::move(url);
+  return spec;
+}
+
+struct Fetched {
+  std::optional<TransportError> head_error;
+  unsigned status = 0;
+  std::vector<qv::core::Header> headers;
+  std::optional<std::string> body;
+  std::optional<TransportError> body_error;
+};
+
+asio::awaitable<Fetched> fetch(ConnectionPool pool, RequestSpec spec) {
+  Fetched out;
+  auto r = co_await pool.send(std::move(spec));
+  if (!r) {
+    out.head_error = r.error();
+    co_return out;
+  }
+  out.status = r->status();
+  out.headers = r->headers();
+  auto body = co_await r->body();
+  if (body) out.body = std::move(body).value();
+  else out.body_error = body.error();
+  co_return out;
+}
+
+TEST(ConnectionPool, SendsPlainGetWithOnlyTheDefaultHeaders) {
+  LoopbackServer server;
+  server.push(Reply::json(R"({"a":1})").header("X-Trace", "  t1  "));
+  AsyncRunner rt;
+  auto got = rt.run(fetch(make_pool(), get(server.url("/p/a?x=1&x=2"))));
+  ASSERT_FALSE(got.head_error);
+  EXPECT_EQ(got.status, 200u);
+  EXPECT_EQ(got.body, R"({"a":1})");
+  auto rec = server.request(0);
+  EXPECT_EQ(rec.method, "GET");
+  EXPECT_EQ(rec.target, "/p/a?x=1&x=2");
+  EXPECT_EQ(rec.version, "HTTP/1.1");
+  // Exactly host and accept: no user-agent, no accept-encoding, no cookie.
+  ASSERT_EQ(rec.headers.size(), 2u) << rec.headers[0].first;
+  EXPECT_EQ(rec.headers[0].first, "Host");
+  EXPECT_EQ(rec.headers[1].first, "accept");
+  EXPECT_EQ(rec.headers[1].second, "*/*");
+  // Response header values come without surrounding blanks.
+  bool seen = false;
+  for (const auto& h : got.headers) seen |= h.name == "X-Trace" && h.value == "t1";
+  EXPECT_TRUE(seen);
+}
+
+TEST(ConnectionPool, PostCarriesBodyWithoutImpliedHeaders) {
+  LoopbackServer server;
+  AsyncRunner rt;
+  RequestSpec spec = get(server.url("/order"));
+  spec.method = "POST";
+  spec.body = R"({"x":1})";
+  spec.headers.push_back({"content-type", "application/json"});
+  spec.headers.push_back({"QV_NONCE", ""});
+  auto got = rt.run(fetch(make_pool(), std::move(spec)));
+  ASSERT_FALSE(got.head_error);
+  auto rec = server.request(0);
+  EXPECT_EQ(rec.method, "POST");
+  EXPECT_EQ(rec.body, R"({"x":1})");
+  EXPECT_EQ(rec.header("content-type"), "application/json");
+  EXPECT_EQ(rec.count_header("content-type"), 1u);
+  EXPECT_EQ(rec.header("QV_NONCE"), "");
+  EXPECT_EQ(rec.count_header("expect"), 0u);
+}
+
+TEST(ConnectionPool, RefusesBadSchemesAndHeadersBeforeSending) {
+  LoopbackServer server;
+  AsyncRunner rt;
+  struct Case {
+    std::string url;
+    std::vector<qv::core::Header> headers;
+  };
+  const std::vector<Case> cases = {
+      {"ftp://127.0.0.1:" + std::to_string(server.port()) + "/x", {}},
+      {"file:///etc/passwd", {}},
+      {server.url("/x"), {{"x-a", "line\r\nInjected: 1"}}},
+      {server.url("/x"), {{"x-a", std::string("del\x7f")}}},
+      {server.url("/x"), {{"bad name", "v"}}},
+  };
+  for (const auto& c : cases) {
+    RequestSpec spec = get(c.url);
+    spec.headers = c.headers;
+    auto got = rt.run(fetch(make_pool(), std::move(spec)));
+    ASSERT_TRUE(got.head_error) << c.url;
+    EXPECT_EQ(got.head_error->kind(), TransportErrorKind::Builder);
+    EXPECT_EQ(got.head_error->to_string(), "builder error for url (" + c.url + ")");
+  }
+  // A TAB is a legal header byte.
+  RequestSpec ok = get(server.url("/tab"));
+  ok.headers.push_back({"x-a", "a\tb"});
+  EXPECT_FALSE(rt.run(fetch(make_pool(), std::move(ok))).head_error);
+  EXPECT_EQ(server.request_count(), 1u);
+}
+
+TEST(ConnectionPool, ClassifiesTransportFailures) {
+  AsyncRunner rt;
+  // A port nobody listens on: bind one, note it, close it.
+  std::string refused_url;
+  {
+    LoopbackServer gone;
+    refused_url = gone.url("/x?q=1");
+  }
+  auto refused = rt.run(fetch(make_pool(), get(refused_url)));
+  ASSERT_TRUE(refused.head_error);
+  EXPECT_EQ(refused.head_error->to_string(), "error sending request for url (" + refused_url + ")");
+
+  LoopbackServer server;
+  Reply stall;
+  stall.stall = true;
+  server.push(stall);
+  Reply truncated = Reply::json(R"({"a":)");
+  truncated.declared_length = 100;
+  server.push(truncated);
+  Reply cut;
+  cut.close_without_answer = true;
+  server.push(cut);
+
+  auto pool = make_pool(PoolConfig{200, 10, {}});
+  auto timed_out = rt.run(fetch(pool, get(server.url("/slow"))));
+  ASSERT_TRUE(timed_out.head_error);
+  EXPECT_EQ(timed_out.head_error->kind(), TransportErrorKind::Send);
+
+  auto partial = rt.run(fetch(pool, get(server.url("/partial"))));
+  ASSERT_FALSE(partial.head_error);
+  EXPECT_EQ(partial.status, 200u);
+  ASSERT_TRUE(partial.body_error);
+  EXPECT_EQ(partial.body_error->to_string(),
+            "error decoding response body for url (" + server.url("/partial") + ")");
+
+  auto closed = rt.run(fetch(pool, get(server.url("/cut"))));
+  ASSERT_TRUE(closed.head_error);
+  EXPECT_EQ(closed.head_error->kind(), TransportErrorKind::Send);
+  EXPECT_EQ(pool.active_transfers(), 0u);
+}
+
+TEST(ConnectionPool, ShowsDisplayUrlInErrors) {
+  AsyncRunner rt;
+  std::string url;
+  {
+    LoopbackServer gone;
+    url = gone.url("/x");
+  }
+  RequestSpec spec = get(url);
+  spec.display_url = "http://user:***@127.0.0.1/x";
+  auto got = rt.run(fetch(make_pool(), std::move(spec)));
+  ASSERT_TRUE(got.head_error);
+  EXPECT_EQ(got.head_error->to_string(), "error sending request for url (http://user:***@127.0.0.1/x)");
+}
+
+TEST(ConnectionPool, ReusesConnectionsUnlessPoolSizeIsZero) {
+  for (std::size_t pool_size : {std::size_t{10}, std::size_t{0}}) {
+    LoopbackServer server;
+    AsyncRunner rt;
+    auto pool = make_pool(PoolConfig{30000, pool_size, {}});
+    for (int i = 0; i < 3; ++i) {
+      auto got = rt.run(fetch(pool, get(server.url("/r"))));
+      ASSERT_FALSE(got.head_error);
+    }
+    EXPECT_EQ(server.connections(), pool_size == 0 ? 3u : 1u) << "pool_size " << pool_size;
+  }
+}
+
+TEST(ConnectionPool, CancellationAbortsTheTransfer) {
+  LoopbackServer server;
+  Reply stall;
+  stall.stall = true;
+  server.push(stall);
+  AsyncRunner rt;
+  auto pool = make_pool();
+  asio::cancellation_signal signal;
+  auto fut = rt.spawn(fetch(pool, get(server.url("/never"))), signal);
+  ASSERT_TRUE(server.wait_for_requests(1));
+  EXPECT_EQ(pool.active_transfers(), 1u);
+  rt.cancel(signal);
+  auto got = fut.get();
+  EXPECT_TRUE(got.head_error);
+  EXPECT_TRUE(eventually([&] { return pool.active_transfers() == 0; }));  // aborted on the strand
+  // The pool still works afterwards.
+  EXPECT_FALSE(rt.run(fetch(pool, get(server.url("/after")))).head_error);
+}
+
+TEST(ConnectionPool, DroppingAnUnreadResponseAbortsTheTransfer) {
+  LoopbackServer server;
+  Reply partial = Reply::json("[1,");
+  partial.declared_length = 1000;
+  partial.hang_after_body = true;
+  server.push(partial);
+  AsyncRunner rt;
+  auto pool = make_pool();
+  std::optional<qv::Result<Response, TransportError>> answer = rt.run(pool.send(get(server.url("/drop"))));
+  ASSERT_TRUE(answer->ok());
+  EXPECT_EQ((*answer)->status(), 200u);
+  EXPECT_EQ(pool.active_transfers(), 1u);  // the body is still coming
+  answer.reset();
+  EXPECT_TRUE(eventually([&] { return pool.active_transfers() == 0; }));
+}
+
+TEST(ConnectionPool, VerifiesServerCertificates) {
+  LoopbackServer server(LoopbackServer::Options{true});
+  AsyncRunner rt;
+  auto untrusted = rt.run(fetch(make_pool(), get(server.url("/tls"))));
+  ASSERT_TRUE(untrusted.head_error);
+  EXPECT_EQ(untrusted.head_error->kind(), TransportErrorKind::Send);
+  EXPECT_EQ(server.request_count(), 0u);
+
+  auto trusted = rt.run(fetch(make_pool(PoolConfig{30000, 10, server.ca_pem()}), get(server.url("/tls"))));
+  ASSERT_FALSE(trusted.head_error);
+  EXPECT_EQ(trusted.body, "{}");
+  EXPECT_EQ(server.request(0).target, "/tls");
+}
+
+}  // namespace
