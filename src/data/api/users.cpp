@@ -1,0 +1,21 @@
+#include "data/api/users.hpp"
+
+namespace qv::data {
+
+void ListActivity::add_kinds(std::span<const ActivityType> kinds) {
+  std::string joined;
+  for (ActivityType k : kinds) {
+    if (k == ActivityType::Unknown) continue;
+    if (!joined.empty()) joined.push_back(',');
+    joined += query_text(k);
+  }
+  if (!joined.empty()) req_.query_pairs().emplace_back("type", std::move(joined));
+}
+
+boost::asio::awaitable<Result<UserTraded, DataApiError>> UserApi::traded() const {
+  core::Request<UserTraded, DataApiError> req(client_, "/traded");
+  req.query("user", user_);
+  return std::move(req).send();
+}
+
+}  // namespace qv::data

@@ -1,0 +1,115 @@
+// The wallet group: every request it makes starts with the pair ("user",
+// address), the address sent exactly as given.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "data/api/request_builder.hpp"
+#include "data/api/trades.hpp"
+#include "data/records.hpp"
+#include "data/types.hpp"
+
+namespace qv::data {
+
+// GET /positions
+class ListPositions : public detail::RequestBuilder<std::vector<Position>> {
+ public:
+  ListPositions(core::HttpClient client, std::string_view user)
+      : RequestBuilder(std::move(client), "/positions") {
+    add("user", user);
+  }
+  QV_DATA_LIST_SETTER(ListPositions, market, "market")
+  QV_DATA_LIST_SETTER(ListPositions, event_id, "eventId")
+  QV_DATA_SETTER(ListPositions, size_threshold, double, "sizeThreshold")
+  QV_DATA_SETTER(ListPositions, redeemable, bool, "redeemable")
+  QV_DATA_SETTER(ListPositions, mergeable, bool, "mergeable")
+  QV_DATA_SETTER(ListPositions, limit, std::uint32_t, "limit")
+  QV_DATA_SETTER(ListPositions, offset, std::uint32_t, "offset")
+  QV_DATA_SETTER(ListPositions, sort_by, PositionSortBy, "sortBy")
+  QV_DATA_SETTER(ListPositions, sort_direction, SortDirection, "sortDirection")
+  QV_DATA_SETTER(ListPositions, title, std::string_view, "title")
+};
+
+// GET /value
+class GetPositionValue : public detail::RequestBuilder<std::vector<UserValue>> {
+ public:
+  GetPositionValue(core::HttpClient client, std::string_view user)
+      : RequestBuilder(std::move(client), "/value") {
+    add("user", user);
+  }
+  QV_DATA_LIST_SETTER(GetPositionValue, market, "market")
+};
+
+// GET /closed-positions
+class ListClosedPositions : public detail::RequestBuilder<std::vector<ClosedPosition>> {
+ public:
+  ListClosedPositions(core::HttpClient client, std::string_view user)
+      : RequestBuilder(std::move(client), "/closed-positions") {
+    add("user", user);
+  }
+  QV_DATA_LIST_SETTER(ListClosedPositions, market, "market")
+  QV_DATA_LIST_SETTER(ListClosedPositions, event_id, "eventId")
+  QV_DATA_SETTER(ListClosedPositions, title, std::string_view, "title")
+  QV_DATA_SETTER(ListClosedPositions, limit, std::uint32_t, "limit")
+  QV_DATA_SETTER(ListClosedPositions, offset, std::uint32_t, "offset")
+  QV_DATA_SETTER(ListClosedPositions, sort_by, ClosedPositionSortBy, "sortBy")
+  QV_DATA_SETTER(ListClosedPositions, sort_direction, SortDirection, "sortDirection")
+};
+
+// GET /activity
+class ListActivity : public detail::RequestBuilder<std::vector<Activity>> {
+ public:
+  ListActivity(core::HttpClient client, std::string_view user)
+      : RequestBuilder(std::move(client), "/activity") {
+    add("user", user);
+  }
+  QV_DATA_LIST_SETTER(ListActivity, market, "market")
+  QV_DATA_LIST_SETTER(ListActivity, event_id, "eventId")
+  // The kinds joined with ","; catch-all kinds are dropped first, and no
+  // pair is added when none remains.
+  ListActivity& activity_type(std::span<const ActivityType> kinds) & {
+    add_kinds(kinds);
+    return *this;
+  }
+  ListActivity activity_type(std::span<const ActivityType> kinds) && {
+    add_kinds(kinds);
+    return std::move(*this);
+  }
+  QV_DATA_SETTER(ListActivity, side, TradeSide, "side")
+  QV_DATA_SETTER(ListActivity, start, std::int64_t, "start")
+  QV_DATA_SETTER(ListActivity, end, std::int64_t, "end")
+  QV_DATA_SETTER(ListActivity, limit, std::uint32_t, "limit")
+  QV_DATA_SETTER(ListActivity, offset, std::uint32_t, "offset")
+  QV_DATA_SETTER(ListActivity, sort_by, ActivitySortBy, "sortBy")
+  QV_DATA_SETTER(ListActivity, sort_direction, SortDirection, "sortDirection")
+
+ private:
+  void add_kinds(std::span<const ActivityType> kinds);
+};
+
+class UserApi {
+ public:
+  UserApi(core::HttpClient client, std::string user)
+      : client_(std::move(client)), user_(std::move(user)) {}
+
+  const std::string& address() const noexcept { return user_; }
+
+  ListPositions list_positions() const { return ListPositions(client_, user_); }
+  GetPositionValue positions_value() const { return GetPositionValue(client_, user_); }
+  ListClosedPositions closed_positions() const { return ListClosedPositions(client_, user_); }
+  ListUserTrades trades() const { return ListUserTrades(client_, user_); }
+  ListActivity activity() const { return ListActivity(client_, user_); }
+  // GET /traded, sent at once.
+  boost::asio::awaitable<Result<UserTraded, DataApiError>> traded() const;
+
+ private:
+  core::HttpClient client_;
+  std::string user_;
+};
+
+}  // namespace qv::data
