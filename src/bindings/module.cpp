@@ -1,9 +1,91 @@
-// Entry point of the _quorvane extension module (multi-phase initialisation).
+// Entry point of the _quorvane extension module (multi-phase initialisation,
+// one exec step that adds every class in the fixed order below).
 #include <Python.h>
+
+#include <exception>
+
+#include "bindings/clients/data.hpp"
+#include "bindings/exceptions.hpp"
+#include "bindings/record.hpp"
+#include "bindings/registry.hpp"
+#include "bindings/shell.hpp"
+#include "bindings/types/data.hpp"
 
 namespace {
 
-int exec_module(PyObject* /*module*/) { return 0; }
+using qv::py::Addition;
+using qv::py::ExcClass;
+using qv::py::Target;
+
+PyObject* exception_row(const void* def) {
+  return qv::py::exception_class(static_cast<ExcClass>(reinterpret_cast<std::uintptr_t>(def)));
+}
+constexpr Addition exc(ExcClass c, const char* name) {
+  return {Target::Module, name, &exception_row,
+          reinterpret_cast<const void*>(static_cast<std::uintptr_t>(c))};
+}
+Addition record(qv::py::RecordClass& cls) {
+  return {Target::Module, cls.name, &qv::py::record_type_row, &cls};
+}
+// A client class; its blocking twin is added under the name given.
+Addition shell(qv::py::ShellClass& cls) {
+  return {Target::Module, cls.name, &qv::py::shell_type_async_row, &cls};
+}
+Addition shell_sync(qv::py::ShellClass& cls, const char* name) {
+  return {Target::Module, name, &qv::py::shell_type_sync_row, &cls};
+}
+namespace dt = qv::py::data_types;
+namespace dc = qv::py::data_clients;
+
+// The order of additions. Later classes go in at their place:
+//   exceptions; Gamma records; first-generation data records; order-book
+//   records; Gamma clients (roots, nine sub-clients, their nine twins);
+//   first-generation data clients and order-book clients (each followed by
+//   its twin); then the V2 rows (records, then DataV2, DataV2Sync, Page,
+//   PageIterator, PageIteratorSync). The submodule itself comes last.
+const Addition kAdditions[] = {
+    exc(ExcClass::QuorvaneError, "QuorvaneError"),
+    exc(ExcClass::ApiError, "ApiError"),
+    exc(ExcClass::AuthenticationError, "AuthenticationError"),
+    exc(ExcClass::ValidationError, "ValidationError"),
+    exc(ExcClass::RateLimitError, "RateLimitError"),
+    exc(ExcClass::NetworkError, "NetworkError"),
+    exc(ExcClass::TimeoutError, "TimeoutError"),
+    // (Gamma records go here.)
+    // First-generation data records.
+    record(dt::kPosition), record(dt::kClosedPosition), record(dt::kTrade),
+    record(dt::kActivity), record(dt::kUserValue), record(dt::kOpenInterest),
+    record(dt::kUserTraded), record(dt::kMarketHolders), record(dt::kHolder),
+    record(dt::kTraderRanking), record(dt::kBuilderRanking), record(dt::kBuilderVolume),
+    record(dt::kLiveVolume), record(dt::kMarketVolume), record(dt::kHealthResponse),
+    // (Order-book records, then the Gamma clients, go here.)
+    // First-generation data clients, each followed by its twin.
+    shell(dc::kDataApi), shell_sync(dc::kDataApi, "DataApiSync"),
+    shell(dc::kUser), shell_sync(dc::kUser, "DataApiUserSync"),
+    shell(dc::kTrades), shell_sync(dc::kTrades, "DataApiTradesSync"),
+    shell(dc::kHolders), shell_sync(dc::kHolders, "DataApiHoldersSync"),
+    shell(dc::kOpenInterest), shell_sync(dc::kOpenInterest, "DataApiOpenInterestSync"),
+    shell(dc::kLiveVolume), shell_sync(dc::kLiveVolume, "DataApiLiveVolumeSync"),
+    shell(dc::kLeaderboard), shell_sync(dc::kLeaderboard, "DataApiLeaderboardSync"),
+    shell(dc::kBuilders), shell_sync(dc::kBuilders, "DataApiBuildersSync"),
+    shell(dc::kHealth), shell_sync(dc::kHealth, "DataApiHealthSync"),
+    // (Order-book clients go here.)
+};
+
+int exec_module(PyObject* module) {
+  try {
+    if (!PyModule_Check(module)) {
+      PyErr_SetString(PyExc_TypeError, "the exec step needs a module object");
+      return -1;
+    }
+    return qv::py::register_all(module, kAdditions) ? 0 : -1;
+  } catch (const std::exception& e) {
+    qv::py::raise_panic(e.what());
+  } catch (...) {
+    qv::py::raise_panic("unknown fault in the module's exec step");
+  }
+  return -1;
+}
 
 PyModuleDef_Slot module_slots[] = {
     {Py_mod_exec, reinterpret_cast<void*>(&exec_module)},
@@ -13,7 +95,7 @@ PyModuleDef_Slot module_slots[] = {
 PyModuleDef module_def = {
     PyModuleDef_HEAD_INIT,
     "_quorvane",
-    nullptr,  // no module documentation
+    "",  // documentation: present and empty
     0,
     nullptr,
     module_slots,

@@ -1,0 +1,25 @@
+// The two call shapes. Both take a task made at call time (arguments already
+// converted, GIL held) and return what the Python method returns.
+#pragma once
+
+#include <Python.h>
+
+#include "bindings/yield.hpp"
+
+namespace qv::py {
+
+// Blocking shape: releases the interpreter lock, runs the task on the
+// blocking runtime, takes the lock back and builds the result or raises.
+// On a runtime worker thread it raises the panic exception instead of
+// waiting for itself.
+PyObject* run_blocking(Task task);
+
+// Asynchronous shape: asyncio.get_running_loop() (its RuntimeError passes
+// through), contextvars.copy_context(), loop.create_future() with a
+// done-callback that cancels the task, then the task is spawned on the
+// bridge's runtime and the future returned. The outcome is delivered with
+// loop.call_soon_threadsafe in the captured context unless the future was
+// cancelled; a closed loop drops it quietly.
+PyObject* run_async(Task task);
+
+}  // namespace qv::py

@@ -1,0 +1,164 @@
+#include "bindings/record.hpp"
+
+#include <cstring>
+#include <vector>
+
+#include "bindings/py.hpp"
+#include "json/writer.hpp"
+
+namespace qv::py {
+namespace {
+
+struct RecordObject {
+  PyObject_HEAD
+  const json::Value* value;
+};
+
+const json::Value& held(PyObject* self) {
+  return *reinterpret_cast<RecordObject*>(self)->value;
+}
+
+void record_dealloc(PyObject* self) {
+  PyTypeObject* type = Py_TYPE(self);
+  delete reinterpret_cast<RecordObject*>(self)->value;
+  auto free_fn = reinterpret_cast<freefunc>(PyType_GetSlot(type, Py_tp_free));
+  free_fn(self);
+  Py_DECREF(type);
+}
+
+PyObject* record_str(PyObject* self) {
+  std::string text = json::to_compact(held(self));
+  return str(text).release();
+}
+
+PyObject* record_repr(PyObject* self) {
+  Ref name = Ref::steal(PyType_GetName(Py_TYPE(self)));
+  std::string text;
+  if (!name || !utf8(name.get(), text)) return nullptr;
+  text += '(';
+  json::write_compact(held(self), text);
+  text += ')';
+  return str(text).release();
+}
+
+PyObject* record_to_dict(PyObject* self, PyObject*) { return to_python(held(self)); }
+
+PyObject* record_attr(PyObject* self, void* closure) {
+  const Attr* attr = static_cast<const Attr*>(closure);
+  const json::Value& v = held(self);
+  if (!attr->fixed_key) return get_field(v, attr->name);
+  const json::Value* member = v.find(attr->fixed_key);
+  return member ? to_python(*member) : Ref::borrow(Py_None).release();
+}
+
+PyMethodDef kRecordMethods[] = {
+    {"to_dict", &record_to_dict, METH_NOARGS, "to_dict($self)\n--\n\n"},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+}  // namespace
+
+std::string camel_key(std::string_view name) {
+  std::string key;
+  key.reserve(name.size());
+  bool raise_next = false;
+  for (char c : name) {
+    if (c == '_') {
+      raise_next = true;
+    } else if (raise_next) {
+      key += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+      raise_next = false;
+    } else {
+      key += c;
+    }
+  }
+  return key;
+}
+
+PyObject* to_python(const json::Value& v) {
+  switch (v.kind()) {
+    case json::Kind::Null: return Ref::borrow(Py_None).release();
+    case json::Kind::Bool: return Ref::borrow(v.as_bool() ? Py_True : Py_False).release();
+    case json::Kind::U64: return PyLong_FromUnsignedLongLong(v.as_u64());
+    case json::Kind::I64: return PyLong_FromLongLong(v.as_i64());
+    case json::Kind::F64: return PyFloat_FromDouble(v.as_f64());
+    case json::Kind::String: return str(v.as_string()).release();
+    case json::Kind::Array: {
+      const json::Array& a = v.as_array();
+      Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(a.size())));
+      if (!list) return nullptr;
+      for (std::size_t i = 0; i < a.size(); ++i) {
+        PyObject* item = to_python(a[i]);
+        if (!item) return nullptr;
+        PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), item);  // steals
+      }
+      return list.release();
+    }
+    case json::Kind::Object: {
+      Ref dict = Ref::steal(PyDict_New());
+      if (!dict) return nullptr;
+      for (const json::Member& m : v.as_object()) {
+        Ref key = str(m.key);
+        Ref value = Ref::steal(to_python(m.value));
+        if (!key || !value || PyDict_SetItem(dict.get(), key.get(), value.get()) != 0) return nullptr;
+      }
+      return dict.release();
+    }
+  }
+  return Ref::borrow(Py_None).release();
+}
+
+PyObject* get_field(const json::Value& v, std::string_view name) {
+  if (const json::Value* m = v.find(camel_key(name)); m && !m->is_null()) return to_python(*m);
+  if (const json::Value* m = v.find(name); m && !m->is_null()) return to_python(*m);
+  return Ref::borrow(Py_None).release();
+}
+
+PyObject* record_type(RecordClass& cls) {
+  if (cls.type) return cls.type;
+  // Type names, getset and method tables must outlive the class: they are
+  // made once per process and never freed.
+  std::string full = std::string("builtins.") + cls.name;
+  char* name = new char[full.size() + 1];
+  std::memcpy(name, full.c_str(), full.size() + 1);
+  auto* getset = new PyGetSetDef[cls.attrs.size() + 1]();
+  for (std::size_t i = 0; i < cls.attrs.size(); ++i) {
+    getset[i].name = cls.attrs[i].name;
+    getset[i].get = &record_attr;
+    getset[i].closure = const_cast<Attr*>(&cls.attrs[i]);
+  }
+  PyType_Slot slots[] = {
+      {Py_tp_dealloc, reinterpret_cast<void*>(&record_dealloc)},
+      {Py_tp_str, reinterpret_cast<void*>(&record_str)},
+      {Py_tp_repr, reinterpret_cast<void*>(&record_repr)},
+      {Py_tp_methods, kRecordMethods},
+      {Py_tp_getset, getset},
+      {0, nullptr},
+  };
+  PyType_Spec spec = {name, static_cast<int>(sizeof(RecordObject)), 0,
+                      Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, slots};
+  cls.type = PyType_FromSpec(&spec);
+  return cls.type;
+}
+
+PyObject* record_type_row(const void* cls) {
+  return record_type(*static_cast<RecordClass*>(const_cast<void*>(cls)));
+}
+
+PyObject* make_record(RecordClass& cls, json::Value value) {
+  PyObject* type = record_type(cls);
+  if (!type) return nullptr;
+  auto* tp = reinterpret_cast<PyTypeObject*>(type);
+  auto alloc = reinterpret_cast<allocfunc>(PyType_GetSlot(tp, Py_tp_alloc));
+  PyObject* obj = alloc(tp, 0);
+  if (!obj) return nullptr;
+  reinterpret_cast<RecordObject*>(obj)->value = new json::Value(std::move(value));
+  return obj;
+}
+
+const json::Value* record_value(PyObject* o) {
+  if (PyType_GetSlot(Py_TYPE(o), Py_tp_dealloc) != reinterpret_cast<void*>(&record_dealloc)) return nullptr;
+  return reinterpret_cast<RecordObject*>(o)->value;
+}
+
+}  // namespace qv::py

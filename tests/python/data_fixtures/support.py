@@ -1,0 +1,96 @@
+"""Helpers of the data binding tests: the sample answers, a server that serves
+them, and `Twin`, which runs one call body on DataApiSync (blocking) or on
+DataApi (awaited under asyncio), so a single test body covers both."""
+
+from __future__ import annotations
+
+import asyncio
+import json
+from pathlib import Path
+
+import pytest
+
+import _quorvane as q
+from fake_server import Answer, FakeServer
+
+HERE = Path(__file__).resolve().parent
+WALLET = "0x56687bf447db6ffa42ffe2204a05edaa20f55839"
+
+
+def sample(name: str):
+    return json.loads((HERE / f"{name}.json").read_text())
+
+
+# path -> sample answer
+ROUTES = {
+    "/positions": "positions",
+    "/closed-positions": "closed_positions",
+    "/value": "value",
+    "/trades": "trades",
+    "/activity": "activity",
+    "/traded": "traded",
+    "/holders": "holders",
+    "/oi": "open_interest",
+    "/live-volume": "live_volume",
+    "/v1/leaderboard": "leaderboard",
+    "/v1/builders/leaderboard": "builders_leaderboard",
+    "/v1/builders/volume": "builders_volume",
+}
+
+
+def serve_samples(server) -> None:
+    for path, name in ROUTES.items():
+        server.script(path, Answer(200, json_body=sample(name)))
+    server.script("/", Answer(200, body=b"OK"))
+
+
+class Twin:
+    """One of the two forms of the client, bound to a server."""
+
+    def __init__(self, kind: str, url: str) -> None:
+        self.kind = kind
+        self.url = url
+
+    @property
+    def sync(self) -> bool:
+        return self.kind == "sync"
+
+    def api(self, **options):
+        options.setdefault("base_url", self.url)
+        return (q.DataApiSync if self.sync else q.DataApi)(**options)
+
+    def run(self, body, **options):
+        """body(api) makes the call; its result (awaited for DataApi) is returned."""
+        api = self.api(**options)
+        if self.sync:
+            return body(api)
+
+        async def go():
+            return await body(api)
+
+        return asyncio.run(go())
+
+    def suffix(self) -> str:
+        return "Sync" if self.sync else ""
+
+
+@pytest.fixture(scope="module")
+def _module_server():
+    srv = FakeServer().start()
+    yield srv
+    srv.stop()
+
+
+@pytest.fixture
+def data_server(_module_server):
+    """One server per test module (stopping one takes half a second), reset
+    for every test: the sample answers scripted afresh, no request recorded."""
+    serve_samples(_module_server)
+    with _module_server._lock:
+        _module_server.requests.clear()
+    return _module_server
+
+
+@pytest.fixture(params=["sync", "async"])
+def twin(request, data_server) -> Twin:
+    return Twin(request.param, data_server.url)
