@@ -248,15 +248,10 @@ def optional_import(name: str):
         return None
 
 
-ALLOW_STUB = False  # only the examples' tests run the bench against their stand-in
-
-
 def quorvane_module():
     q = optional_import("quorvane")
     if q is None or not (hasattr(q, "DataApi") and hasattr(q, "DataApiSync")):
         return None
-    if getattr(q, "STUB", False) and not ALLOW_STUB:
-        return None  # never report the pure-Python test stand-in as quorvane
     return q
 
 
@@ -475,10 +470,7 @@ def main(argv: list[str] | None = None) -> int:
     ap.add_argument("--large", type=int, default=20, help="timed calls per client, large answer")
     ap.add_argument("--pace", type=float, default=0.06,
                     help="seconds between call starts (>= 0.056 keeps quorvane's limiter idle)")
-    ap.add_argument("--allow-stub", action="store_true", help=argparse.SUPPRESS)
     args = ap.parse_args(argv)
-    global ALLOW_STUB
-    ALLOW_STUB = args.allow_stub
     if args.serve:
         return serve()
     if args.small < 2 or args.large < 2 or args.pace < 0:

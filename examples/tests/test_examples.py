@@ -23,7 +23,6 @@ from pathlib import Path
 import pytest
 
 EXAMPLES = Path(__file__).resolve().parent.parent
-STUB = Path(__file__).resolve().parent / "stub"
 sys.path.insert(0, str(EXAMPLES))
 
 import sample_data  # noqa: E402
@@ -224,29 +223,14 @@ def test_cli_prints_its_url_first_and_stops_on_sigterm():
             p.wait()
 
 
-def quickstart(base_url, *extra, stub):
-    env = dict(os.environ)
-    if stub:
-        env["PYTHONPATH"] = str(STUB) + os.pathsep + env.get("PYTHONPATH", "")
+def quickstart(base_url, *extra):
+    # Run from outside the source tree so the installed package is imported.
     return subprocess.run([sys.executable, str(EXAMPLES / "quickstart.py"), "--base-url", base_url,
-                           *extra], capture_output=True, text=True, timeout=120, env=env)
+                           *extra], capture_output=True, text=True, timeout=120, cwd="/")
 
 
-def has_data_bindings() -> bool:
-    try:
-        import quorvane
-    except ImportError:
-        return False
-    return hasattr(quorvane, "DataApiSync") and not getattr(quorvane, "STUB", False)
-
-
-@pytest.mark.parametrize("stub", [
-    True,
-    pytest.param(False, marks=pytest.mark.skipif(not has_data_bindings(),
-                                                 reason="quorvane data bindings not available")),
-])
-def test_quickstart_prints_both_runs(service, stub):
-    r = quickstart(service.url, stub=stub)
+def test_quickstart_prints_both_runs(service):
+    r = quickstart(service.url)
     assert r.returncode == 0, r.stderr
     out = r.stdout
     for header in ("== DataApiSync", "== DataApi (asyncio)"):
@@ -261,14 +245,9 @@ def test_quickstart_prints_both_runs(service, stub):
     assert sync_part.split("\n", 1)[1].strip() == async_part.split("\n", 1)[1].strip()
 
 
-@pytest.mark.parametrize("stub", [
-    True,
-    pytest.param(False, marks=pytest.mark.skipif(not has_data_bindings(),
-                                                 reason="quorvane data bindings not available")),
-])
-def test_quickstart_reports_a_failure_in_one_line(stub):
+def test_quickstart_reports_a_failure_in_one_line():
     # Port 9 on loopback: nothing listens there, so the connection is refused.
-    r = quickstart("http://127.0.0.1:9/", "--only", "sync", stub=stub)
+    r = quickstart("http://127.0.0.1:9/", "--only", "sync")
     assert r.returncode == 1
     lines = r.stderr.strip().splitlines()
     assert len(lines) == 1 and lines[0].startswith("quickstart: NetworkError: "), r.stderr
