@@ -157,10 +157,9 @@ struct LoopbackServer::Impl {
           ++held;
           cv.notify_all();
         }
+        // release_held() takes this reply off the held count itself, all
+        // held replies at once, so a waiter never sees a half-released count.
         co_await t->async_wait(asio::redirect_error(asio::use_awaitable, ec));
-        std::lock_guard lock(mu);
-        --held;
-        cv.notify_all();
       }
       std::string bytes = head_of(reply);
       bytes += reply.body;
@@ -256,9 +255,16 @@ void LoopbackServer::set_default(Reply reply) {
 
 void LoopbackServer::release_held() {
   asio::post(impl_->io, [impl = impl_.get()] {
+    std::size_t released = 0;
     for (auto& w : impl->hold_timers)
-      if (auto t = w.lock()) t->cancel();
+      if (auto t = w.lock()) {
+        t->cancel();
+        ++released;
+      }
     impl->hold_timers.clear();
+    std::lock_guard lock(impl->mu);
+    impl->held -= std::min(released, impl->held);
+    impl->cv.notify_all();
   });
 }
 
