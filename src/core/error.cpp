@@ -1,5 +1,7 @@
 #include "core/error.hpp"
 
+#include "util/debug_quote.hpp"
+
 #include <charconv>
 
 #include "json/reader.hpp"
@@ -32,31 +34,6 @@ void append_decimal(std::string& out, unsigned v) {
   out.append(buf, r.ptr);
 }
 
-// A quoted string with escapes, as the debug forms show texts.
-void append_quoted(std::string& out, std::string_view s) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out.push_back('"');
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          out += "\\u{";
-          if (c >= 0x10) out.push_back(kHex[c >> 4]);
-          out.push_back(kHex[c & 15]);
-          out.push_back('}');
-        } else {
-          out.push_back(static_cast<char>(c));
-        }
-    }
-  }
-  out.push_back('"');
-}
 
 // The message of an unsuccessful answer: the "error" string, else the
 // "message" string, of a body that is one JSON object; the whole body in
@@ -174,7 +151,7 @@ std::string ApiError::debug_string() const {
       out += " { status: ";
       append_decimal(out, status_);
       out += ", message: ";
-      append_quoted(out, text_);
+      append_debug_quoted(out, text_);
       out += " }";
       break;
     case Kind::Timeout:
@@ -186,7 +163,7 @@ std::string ApiError::debug_string() const {
       break;
     default:
       out += '(';
-      append_quoted(out, text_);
+      append_debug_quoted(out, text_);
       out += ')';
   }
   return out;

@@ -1,4 +1,5 @@
 #include "core/retry.hpp"
+#include "util/ascii.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -83,14 +84,7 @@ double unit_from_bits(std::uint64_t x) noexcept {
 }
 
 bool is_retry_after_name(std::string_view name) noexcept {
-  constexpr std::string_view kName = "retry-after";
-  if (name.size() != kName.size()) return false;
-  for (std::size_t i = 0; i < kName.size(); ++i) {
-    char c = name[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != kName[i]) return false;
-  }
-  return true;
+  return ascii_iequals(name, "retry-after");
 }
 
 bool is_visible_header_value(std::string_view value) noexcept {

@@ -1,4 +1,5 @@
 #include "core/signer_limit.hpp"
+#include "util/ascii.hpp"
 
 #include <algorithm>
 #include <array>
@@ -93,15 +94,6 @@ std::optional<U> parse_unsigned(std::string_view v) noexcept {
   return out;
 }
 
-bool ascii_iequals(std::string_view a, std::string_view lower) noexcept {
-  if (a.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char c = a[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower[i]) return false;
-  }
-  return true;
-}
 
 Buckets make_buckets(Tier t) {
   const TierLimits& l = tier_limits(t);

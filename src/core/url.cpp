@@ -1,4 +1,5 @@
 #include "core/url.hpp"
+#include "util/ascii.hpp"
 
 #include <idn2.h>
 
@@ -91,7 +92,7 @@ int hex_value(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) { return ascii_lower(c); }
 
 struct SchemeInfo {
   std::string_view name;

@@ -1,5 +1,7 @@
 #include "json/reader.hpp"
 
+#include "util/debug_quote.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -84,29 +86,8 @@ std::string Number::describe() const {
 }
 
 std::string describe_string(std::string_view s) {
-  std::string out = "string \"";
-  for (char ch : s) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case 0: out += "\\0"; break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          static constexpr char hex[] = "0123456789abcdef";
-          out += "\\u{";
-          if (c >= 0x10) out += hex[c >> 4];
-          out += hex[c & 15];
-          out += '}';
-        } else {
-          out += ch;
-        }
-    }
-  }
-  out += '"';
+  std::string out = "string ";
+  append_debug_quoted(out, s);
   return out;
 }
 

@@ -1,4 +1,5 @@
 #include "core/transport/connection_pool.hpp"
+#include "util/ascii.hpp"
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -111,16 +112,7 @@ size_t on_write(char* data, size_t size, size_t count, void* user) {
 }
 
 bool is_http_url(std::string_view url) {
-  auto starts_ci = [&](std::string_view prefix) {
-    if (url.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-      char c = url[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (c != prefix[i]) return false;
-    }
-    return true;
-  };
-  return starts_ci("http://") || starts_ci("https://");
+  return ascii_istarts_with(url, "http://") || ascii_istarts_with(url, "https://");
 }
 
 bool is_token_char(unsigned char c) {
@@ -139,16 +131,6 @@ bool header_ok(const Header& h) {
   return true;
 }
 
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 bool append_header(curl_slist*& list, std::string_view line) {
   std::string text(line);
@@ -502,8 +484,8 @@ asio::awaitable<Result<Response, TransportError>> ConnectionPool::send(RequestSp
   for (const auto& h : spec.headers) {
     if (!detail::header_ok(h))
       co_return Err{TransportError(TransportErrorKind::Builder, std::move(shown))};
-    has_accept = has_accept || detail::same_name(h.name, "accept");
-    has_content_type = has_content_type || detail::same_name(h.name, "content-type");
+    has_accept = has_accept || ascii_iequals(h.name, "accept");
+    has_content_type = has_content_type || ascii_iequals(h.name, "content-type");
   }
 
   const auto ex = co_await asio::this_coro::executor;

@@ -1,4 +1,5 @@
 #include "core/transport/response.hpp"
+#include "util/ascii.hpp"
 
 #include <tuple>
 
@@ -12,16 +13,6 @@ namespace qv::core {
 namespace asio = boost::asio;
 
 namespace {
-bool same_name(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 const std::string kNoUrl;
 const std::vector<Header> kNoHeaders;
 }  // namespace
@@ -71,7 +62,7 @@ const std::vector<Header>& Response::headers() const noexcept {
 
 std::optional<std::string_view> Response::header(std::string_view name) const noexcept {
   for (const auto& h : headers())
-    if (same_name(h.name, name)) return std::string_view(h.value);
+    if (ascii_iequals(h.name, name)) return std::string_view(h.value);
   return std::nullopt;
 }
 
