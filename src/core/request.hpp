@@ -97,18 +97,12 @@ class Request : public QueryBuilder<Request<T, E>> {
 
  private:
   static boost::asio::awaitable<Result<T, E>> send_owned(Request self) {
-    auto out = co_await detail::run_pipeline(self.client_, self.path_, self.query_);
-    switch (out.kind) {
-      case detail::PipelineOutcome::Kind::Failed:
-        co_return Err{E::from_api_error(std::move(*out.error))};
-      case detail::PipelineOutcome::Kind::Unsuccessful:
-        co_return Err{detail::error_from_answer<E>(out)};
-      case detail::PipelineOutcome::Kind::Success:
-        break;
-    }
-    Result<T, ApiError> value = Err{ApiError::network(NetworkKind::Decode, out.response->url())};
+    auto answer = co_await send_raw_owned(std::move(self));
+    if (!answer) co_return Err{std::move(answer).error()};
+    Response& response = answer.value();
+    Result<T, ApiError> value = Err{ApiError::network(NetworkKind::Decode, response.url())};
     try {
-      value = co_await detail::read_success_body<T>(*out.response);
+      value = co_await detail::read_success_body<T>(response);
     } catch (...) {
       // Only cancellation or exhausted memory get here; the value is moot.
     }

@@ -269,7 +269,9 @@ TEST_F(Endpoints, SendExactTargetsAndDecodeTheirAnswers) {
     EXPECT_EQ(req.method, "GET");
     EXPECT_EQ(req.target, c.target);
     ASSERT_TRUE(got) << got.error().to_string();
-    if (c.want) EXPECT_EQ(got.value(), c.want);
+    if (c.want) {
+      EXPECT_EQ(got.value(), c.want);
+    }
   }
 }
 
