@@ -132,7 +132,7 @@ def test_group_objects(data_server):
     assert type(api.health()) is q.DataApiHealthSync and type(q.DataApi().health()) is q.DataApiHealth
     user = api.user("0xAbCd")
     del api
-    assert user.traded().user == "0x56687bf447db6ffa42ffe2204a05edaa20f55839"  # the sample's
+    assert user.traded().user == "0x5a1e0f0b9c3d4e2f8a7b6c5d4e3f2a1b0c9d8e7f"  # the sample's
     assert data_server.requests[0].query == "user=0xAbCd"
     assert q.DataApiUser.list_positions.__text_signature__.startswith("($self, *, market=None")
     assert q.DataApiSync.user.__doc__ is None and q.DataApi.__doc__ is None

@@ -14,7 +14,7 @@ import _quorvane as q
 from fake_server import Answer, FakeServer
 
 HERE = Path(__file__).resolve().parent
-WALLET = "0x56687bf447db6ffa42ffe2204a05edaa20f55839"
+WALLET = "0x5a1e0f0b9c3d4e2f8a7b6c5d4e3f2a1b0c9d8e7f"
 
 
 def sample(name: str):
