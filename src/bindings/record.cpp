@@ -43,12 +43,22 @@ PyObject* record_repr(PyObject* self) {
 
 PyObject* record_to_dict(PyObject* self, PyObject*) { return to_python(held(self)); }
 
+// What an attribute getter needs, worked out once when its class is made:
+// the key it reads first (the camelCase form of its name, or its fixed key)
+// and the name it falls back to (none for a fixed key).
+struct AttrLookup {
+  std::string first;
+  const char* fallback;
+};
+
 PyObject* record_attr(PyObject* self, void* closure) {
-  const Attr* attr = static_cast<const Attr*>(closure);
+  const auto* lookup = static_cast<const AttrLookup*>(closure);
   const json::Value& v = held(self);
-  if (!attr->fixed_key) return get_field(v, attr->name);
-  const json::Value* member = v.find(attr->fixed_key);
-  return member ? to_python(*member) : Ref::borrow(Py_None).release();
+  if (const json::Value* m = v.find(lookup->first); m && !m->is_null()) return to_python(*m);
+  if (lookup->fallback) {
+    if (const json::Value* m = v.find(lookup->fallback); m && !m->is_null()) return to_python(*m);
+  }
+  return Ref::borrow(Py_None).release();
 }
 
 PyMethodDef kRecordMethods[] = {
@@ -122,10 +132,20 @@ PyObject* record_type(RecordClass& cls) {
   char* name = new char[full.size() + 1];
   std::memcpy(name, full.c_str(), full.size() + 1);
   auto* getset = new PyGetSetDef[cls.attrs.size() + 1]();
+  auto* lookups = new AttrLookup[cls.attrs.size()];
   for (std::size_t i = 0; i < cls.attrs.size(); ++i) {
-    getset[i].name = cls.attrs[i].name;
+    const Attr& a = cls.attrs[i];
+    if (a.fixed_key) {
+      lookups[i] = AttrLookup{a.fixed_key, nullptr};
+    } else {
+      std::string camel = camel_key(a.name);
+      // A name without underscores is its own camelCase form: one lookup does.
+      const char* fallback = camel == a.name ? nullptr : a.name;
+      lookups[i] = AttrLookup{std::move(camel), fallback};
+    }
+    getset[i].name = a.name;
     getset[i].get = &record_attr;
-    getset[i].closure = const_cast<Attr*>(&cls.attrs[i]);
+    getset[i].closure = &lookups[i];
   }
   PyType_Slot slots[] = {
       {Py_tp_dealloc, reinterpret_cast<void*>(&record_dealloc)},

@@ -62,6 +62,19 @@ template <class T>
 struct Codec;
 
 namespace detail {
+// Writes a value the caller no longer needs, moving its texts and lists into
+// the result where the codec can; a plain copy otherwise.
+template <class M>
+Value write_owned(M& m) {
+  if constexpr (requires { Codec<M>::write_owned(m); }) {
+    return Codec<M>::write_owned(m);
+  } else {
+    return Codec<M>::write(m);
+  }
+}
+}  // namespace detail
+
+namespace detail {
 template <class T>
 struct optional_of {
   static constexpr bool value = false;
@@ -202,6 +215,7 @@ template <>
 struct Codec<std::string> {
   static bool read(Reader& r, std::string& out) { return r.read_string(out); }
   static Value write(const std::string& v) { return Value(v); }
+  static Value write_owned(std::string& v) { return Value(std::move(v)); }
 };
 template <>
 struct Codec<double> {
@@ -237,6 +251,7 @@ template <>
 struct Codec<Value> {
   static bool read(Reader& r, Value& out) { return r.read_value(out, DuplicateKeys::LastWins); }
   static Value write(const Value& v) { return v; }
+  static Value write_owned(Value& v) { return std::move(v); }
 };
 
 template <class T>
@@ -251,6 +266,7 @@ struct Codec<std::optional<T>> {
     return Codec<T>::read(r, out.emplace());
   }
   static Value write(const std::optional<T>& v) { return v ? Codec<T>::write(*v) : Value(); }
+  static Value write_owned(std::optional<T>& v) { return v ? detail::write_owned(*v) : Value(); }
 };
 
 template <class T>
@@ -265,6 +281,12 @@ struct Codec<std::vector<T>> {
     Array a;
     a.reserve(v.size());
     for (const T& e : v) a.push_back(Codec<T>::write(e));
+    return Value(std::move(a));
+  }
+  static Value write_owned(std::vector<T>& v) {
+    Array a;
+    a.reserve(v.size());
+    for (T& e : v) a.push_back(detail::write_owned(e));
     return Value(std::move(a));
   }
 };
@@ -331,17 +353,24 @@ bool read_member(const F& f, Reader& r, M& m) {
   }
 }
 
-template <class F, class R>
-void write_member(const F& f, const R& rec, Object& out) {
-  if (!f.written) return;
-  const auto& m = rec.*(f.member);
+// Writes one field into its slot of the object; `Owned` moves out of the
+// record (which the caller drops afterwards) instead of copying.
+template <bool Owned, class F, class R>
+void write_member(const F& f, R& rec, Member& slot) {
+  auto& m = rec.*(f.member);
   Value v;
   if constexpr (F::is_optional) {
-    if (m) v = f.write_hook ? f.write_hook(*m) : Codec<typename F::inner_type>::write(*m);
+    if (m) {
+      if (f.write_hook) v = f.write_hook(*m);
+      else if constexpr (Owned) v = write_owned(*m);
+      else v = Codec<typename F::inner_type>::write(*m);
+    }
   } else {
-    v = f.write_hook ? f.write_hook(m) : Codec<typename F::member_type>::write(m);
+    if (f.write_hook) v = f.write_hook(m);
+    else if constexpr (Owned) v = write_owned(m);
+    else v = Codec<typename F::member_type>::write(m);
   }
-  out.push_back(Member{std::string(f.out_key()), std::move(v)});
+  slot = Member{std::string(f.out_key()), std::move(v)};
 }
 
 constexpr bool key_before(std::string_view a, std::string_view b) noexcept {
@@ -475,18 +504,52 @@ struct RecordInfo {
     return r.invalid_type(type_text());
   }
 
-  static Value write(const T& rec) {
-    Object members;
-    members.reserve(N);
-    std::apply([&](const auto&... f) { (detail::write_member(f, rec, members), ...); }, desc.fields);
-    return Value(std::move(members));
+  // The written object's members in key order: each written field goes
+  // straight to its slot, so writing a record never sorts.
+  static constexpr std::array<std::string_view, N> out_keys =
+      std::apply([](const auto&... f) { return std::array<std::string_view, N>{f.out_key()...}; }, desc.fields);
+  static constexpr std::array<bool, N> written =
+      std::apply([](const auto&... f) { return std::array<bool, N>{f.written...}; }, desc.fields);
+  static constexpr std::size_t W = [] {
+    std::size_t n = 0;
+    for (bool w : written) n += w;
+    return n;
+  }();
+  static constexpr std::array<std::size_t, N> out_slot = [] {
+    std::array<std::size_t, N> slot{};
+    for (std::size_t i = 0; i < N; ++i) {
+      if (!written[i]) continue;
+      for (std::size_t j = 0; j < N; ++j)
+        if (written[j] && out_keys[j] < out_keys[i]) ++slot[i];
+    }
+    return slot;
+  }();
+  static_assert([] {
+    for (std::size_t i = 0; i < N; ++i)
+      for (std::size_t j = i + 1; j < N; ++j)
+        if (written[i] && written[j] && out_keys[i] == out_keys[j]) return false;
+    return true;
+  }(), "two fields of a record are written under one key");
+
+  template <bool Owned, class R>
+  static Value write_impl(R& rec) {
+    Object members(W);
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      ((written[I] ? detail::write_member<Owned>(std::get<I>(desc.fields), rec, members[out_slot[I]])
+                   : void()),
+       ...);
+    }(std::make_index_sequence<N>{});
+    return Value::sorted_object(std::move(members));
   }
+  static Value write(const T& rec) { return write_impl<false>(rec); }
+  static Value write_owned(T& rec) { return write_impl<true>(rec); }
 };
 
 template <Described T>
 struct Codec<T> {
   static bool read(Reader& r, T& out) { return RecordInfo<T>::read(r, out); }
   static Value write(const T& v) { return RecordInfo<T>::write(v); }
+  static Value write_owned(T& v) { return RecordInfo<T>::write_owned(v); }
 };
 
 // Reads free-form JSON that must be an object ("invalid type: ..., expected
@@ -515,6 +578,13 @@ Result<T, Error> read_document(std::string_view text) {
 template <class T>
 Value to_value(const T& v) {
   return Codec<T>::write(v);
+}
+// The same from a value the caller is done with: its texts and lists are
+// moved into the result rather than copied.
+template <class T>
+  requires(!std::is_lvalue_reference_v<T> && !std::is_const_v<std::remove_reference_t<T>>)
+Value to_value(T&& v) {
+  return detail::write_owned(v);
 }
 
 }  // namespace qv::json

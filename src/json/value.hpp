@@ -91,6 +91,14 @@ class Value {
   // Object member lookup by exact key bytes; null when absent or not an object.
   const Value* find(std::string_view key) const noexcept;
 
+  // An object from members whose keys are already strictly ascending (the
+  // record writers place members by a precomputed order); skips the sort.
+  static Value sorted_object(Object members) noexcept {
+    Value v;
+    v.v_ = std::move(members);
+    return v;
+  }
+
   // Object building. A value that is not an object becomes an empty object
   // first. Inserting an existing key replaces its value. Returns the stored
   // value.

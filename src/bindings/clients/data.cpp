@@ -216,7 +216,7 @@ template <json::Described R>
 Yield to_yield(RecordClass& cls, std::vector<R>&& records) {
   std::vector<json::Value> values;
   values.reserve(records.size());
-  for (const R& r : records) values.push_back(json::to_value(r));
+  for (R& r : records) values.push_back(json::to_value(std::move(r)));
   return Yield::records(cls, std::move(values));
 }
 // A JSON null answer (holders) is an empty list.
@@ -226,7 +226,7 @@ Yield to_yield(RecordClass& cls, std::optional<std::vector<R>>&& records) {
 }
 template <json::Described R>
 Yield to_yield(RecordClass& cls, R&& record) {
-  return Yield::record(cls, json::to_value(record));
+  return Yield::record(cls, json::to_value(std::move(record)));
 }
 
 // The body of every route: pairs, send, records or the mapped failure.

@@ -208,6 +208,13 @@ TEST(Record, RichReadAndWrite) {
   EXPECT_EQ(qv::json::to_compact(qv::json::to_value(*r)),
             R"({"extra":{"a":[2.5,-3,"s"],"b":1},"flag":null,"id":"m1","main_tag":{"label":"x"},)"
             R"("names":["a","b"],"rewards":{"z":null},"side":"SELL","tags":[]})");
+  // Writing a record the caller is done with moves its texts and lists out,
+  // and must give the very same object, members in key order.
+  Value copied = qv::json::to_value(*r);
+  Value moved = qv::json::to_value(std::move(*r));
+  EXPECT_EQ(moved, copied);
+  ASSERT_NE(moved.find("main_tag"), nullptr);
+  EXPECT_EQ(moved.find("main_tag")->find("label")->as_string(), "x");
 }
 
 TEST(Record, RichRules) {
