@@ -1,23 +1,28 @@
 // Per-request cost of the send pipeline (Request::send with no limiter and no
 // cap: resolve, send through the libcurl-on-Asio pool, read and decode the
 // body) against a plain libcurl easy-handle loop, both on one keep-alive
-// connection to the same loopback server.
+// connection to the same loopback server. A second, paced pass (a pause
+// before each request, as a caller polling a service does) records each
+// request's latency so stalls in the tail show up, not only the mean.
 //
-//   pipeline_bench [requests]
+//   pipeline_bench [requests] [paced_rounds] [pace_ms]
 #include <curl/curl.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/redirect_error.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 
@@ -126,10 +131,111 @@ Cost pipeline_loop(const std::string& base, int requests) {
   return cost;
 }
 
+// Latency of each request of a paced loop, in microseconds.
+struct Tail {
+  double median_us = 0;
+  double p99_us = 0;
+  double max_us = 0;
+  int over_1ms = 0;
+};
+
+Tail tail_of(std::vector<double> us) {
+  Tail t;
+  if (us.empty()) return t;
+  std::sort(us.begin(), us.end());
+  t.median_us = us[us.size() / 2];
+  t.p99_us = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+  t.max_us = us.back();
+  t.over_1ms = static_cast<int>(std::count_if(us.begin(), us.end(), [](double v) { return v > 1000.0; }));
+  return t;
+}
+
+double since_us(Clock::time_point start) {
+  return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+// A fixed amount of arithmetic about as long as one loopback request: its
+// latency tail is the machine's own (preemption, virtualisation), which any
+// request measured in the same window shares.
+double fixed_work() {
+  double x = 1.0;
+  for (int i = 0; i < 100'000; ++i) x = x * 1.0000001 + 1e-9;
+  return x;
+}
+
+struct PacedTails {
+  Tail baseline, easy, pipeline;
+};
+
+// One paced loop that takes turns: fixed work, an easy-handle request, a
+// Request::send, each after the same pause. Interleaving puts all three under
+// the same conditions, so a stall the machine causes is not mistaken for one
+// of the transport's.
+PacedTails paced_loop(const std::string& base, int rounds, std::chrono::milliseconds pace) {
+  auto built = qv::core::HttpClientBuilder(base).build();
+  if (!built) {
+    std::fprintf(stderr, "%s\n", built.error().to_string().c_str());
+    std::exit(1);
+  }
+  const qv::core::HttpClient client = std::move(built).value();
+  const std::string url = base + "/book?token_id=42";
+  CURL* e = curl_easy_init();
+  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &discard);
+  curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+
+  std::vector<double> baseline_us, easy_us, pipe_us;
+  const auto n = static_cast<std::size_t>(rounds);
+  baseline_us.reserve(n);
+  easy_us.reserve(n);
+  pipe_us.reserve(n);
+  volatile double sink = 0;
+  asio::io_context io;
+  auto run = [&]() -> asio::awaitable<void> {
+    (void)co_await qv::core::Request<qv::json::Value>(client, "/book").send();
+    curl_easy_perform(e);
+    asio::steady_timer pause(io);
+    auto wait = [&]() {
+      pause.expires_after(pace);
+      return pause.async_wait(asio::use_awaitable);
+    };
+    for (int i = 0; i < rounds; ++i) {
+      co_await wait();
+      auto start = Clock::now();
+      sink = sink + fixed_work();
+      baseline_us.push_back(since_us(start));
+
+      co_await wait();
+      start = Clock::now();
+      if (curl_easy_perform(e) != CURLE_OK) {
+        std::fprintf(stderr, "easy request failed\n");
+        std::exit(1);
+      }
+      easy_us.push_back(since_us(start));
+
+      co_await wait();
+      start = Clock::now();
+      auto r = co_await qv::core::Request<qv::json::Value>(client, "/book").query("token_id", 42).send();
+      if (!r) {
+        std::fprintf(stderr, "%s\n", r.error().to_string().c_str());
+        std::exit(1);
+      }
+      pipe_us.push_back(since_us(start));
+    }
+  };
+  asio::co_spawn(io, run(), asio::detached);
+  io.run();
+  curl_easy_cleanup(e);
+  return {tail_of(std::move(baseline_us)), tail_of(std::move(easy_us)), tail_of(std::move(pipe_us))};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int requests = argc > 1 ? std::atoi(argv[1]) : 20000;
+  const int paced = argc > 2 ? std::atoi(argv[2]) : 500;
+  const std::chrono::milliseconds pace(argc > 3 ? std::atoi(argv[3]) : 5);
   asio::io_context server_io;
   tcp::acceptor acceptor(server_io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
   const auto port = acceptor.local_endpoint().port();
@@ -146,6 +252,18 @@ int main(int argc, char** argv) {
   std::printf("Request::send pipeline:   %10.2f   %10.2f\n", pipe.wall_us, pipe.cpu_us);
   std::printf("ratio pipeline/easy:      %10.2f   %10.2f\n", pipe.wall_us / easy.wall_us,
               pipe.cpu_us / easy.cpu_us);
+  std::fflush(stdout);
+
+  const PacedTails tails = paced_loop(base, paced, pace);
+  std::printf("\npaced: %d rounds, %lld ms pause before each request; latency per request\n", paced,
+              static_cast<long long>(pace.count()));
+  std::printf("                          median us     p99 us     max us   over 1 ms\n");
+  auto row = [](const char* name, const Tail& t) {
+    std::printf("%s %10.1f %10.1f %10.1f %11d\n", name, t.median_us, t.p99_us, t.max_us, t.over_1ms);
+  };
+  row("fixed work (machine):    ", tails.baseline);
+  row("plain libcurl easy loop: ", tails.easy);
+  row("Request::send pipeline:  ", tails.pipeline);
   asio::post(server_io, [&] { acceptor.close(); server_io.stop(); });
   server.join();
   return 0;
