@@ -639,68 +639,52 @@ bool Reader::skip_value() {
         if (!read_literal("null")) return false;
         closed = true;
         break;
-      case '[':
+      case '[': {
         bump();
-        c = peek();
-        if (c == ']') {
+        bool first = true;
+        const int s = array_next(first);
+        if (s < 0) return false;
+        if (s == 0) {
           bump();
           closed = true;
-        } else if (c < 0) {
-          return fail_at_peek(std::string(kEofList));
         } else {
           stack += '[';
         }
         break;
-      case '{':
+      }
+      case '{': {
         bump();
-        c = peek();
-        if (c == '}') {
+        bool first = true;
+        std::string_view k;
+        const int s = object_next(first, k);
+        if (s < 0) return false;
+        if (s == 0) {
           bump();
           closed = true;
         } else {
-          if (c < 0) return fail_at_peek(std::string(kEofObject));
-          if (c != '"') return fail_at_peek("key must be a string");
-          std::string_view k;
-          if (!parse_string_view(k) || !object_colon()) return false;
+          if (!object_colon()) return false;
           stack += '{';
         }
         break;
+      }
       default: return fail_at_peek("expected value");
     }
     if (!closed) continue;
-    // After a complete value: separators and closing brackets.
+    // After a complete value: the separator before the next element or
+    // member, or the closing brackets of every container it completes.
     for (;;) {
       if (stack.empty()) return true;
-      c = peek();
-      if (stack.back() == '[') {
-        if (c == ']') {
-          bump();
-          stack.pop_back();
-          continue;
-        }
-        if (c < 0) return fail_at_peek(std::string(kEofList));
-        if (c != ',') return fail_at_peek("expected `,` or `]`");
-        bump();
-        c = peek();
-        if (c == ']') return fail_at_peek("trailing comma");
-        if (c < 0) return fail_at_peek(std::string(kEofValue));
-        break;  // next element
-      }
-      if (c == '}') {
+      bool first = false;
+      std::string_view k;
+      const int s = stack.back() == '[' ? array_next(first) : object_next(first, k);
+      if (s < 0) return false;
+      if (s == 0) {
         bump();
         stack.pop_back();
         continue;
       }
-      if (c < 0) return fail_at_peek(std::string(kEofObject));
-      if (c != ',') return fail_at_peek("expected `,` or `}`");
-      bump();
-      c = peek();
-      if (c == '}') return fail_at_peek("trailing comma");
-      if (c < 0) return fail_at_peek(std::string(kEofValue));
-      if (c != '"') return fail_at_peek("key must be a string");
-      std::string_view k;
-      if (!parse_string_view(k) || !object_colon()) return false;
-      break;  // the member's value
+      if (stack.back() == '{' && !object_colon()) return false;
+      break;  // the next value
     }
   }
 }
