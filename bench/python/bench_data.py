@@ -185,13 +185,11 @@ def measure(row: Row, call: Callable[[], int], expected: int, n: int, warmup: in
         check_result(call(), expected)
     next_start = time.perf_counter()
     cpu0 = time.process_time()
-    slept = 0.0
     for _ in range(n):
         now = time.perf_counter()
         if now < next_start:
             # the pause is excluded from the timings; process_time does not count it
             time.sleep(next_start - now)
-            slept += next_start - now
         t0 = time.perf_counter()
         result = call()
         row.times.append(time.perf_counter() - t0)
