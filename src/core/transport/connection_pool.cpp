@@ -213,7 +213,11 @@ void PoolCore::bind(const asio::any_io_executor& ex) {
 
 CURL* PoolCore::new_easy() const {
   CURL* e = curl_easy_init();
-  if (!e) return nullptr;
+  if (e) configure_easy(e);
+  return e;
+}
+
+void PoolCore::configure_easy(CURL* e) const {
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -251,19 +255,28 @@ CURL* PoolCore::new_easy() const {
   curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &on_header);
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &on_write);
-  return e;
 }
 
 CURL* PoolCore::take_easy() {
+  CURL* e = nullptr;
   {
     std::lock_guard lock(free_mu_);
     if (!free_easy_.empty()) {
-      CURL* e = free_easy_.back();
+      e = free_easy_.back();
       free_easy_.pop_back();
-      return e;
     }
   }
-  return new_easy();
+  if (!e) return new_easy();
+  // A recycled handle starts from a clean state, not just fresh options:
+  // libcurl re-sends a request silently when a reused connection turns out
+  // dead before any byte of the answer arrived, but counts those re-sends per
+  // handle and gives up after a few. Without the reset that count would add
+  // up over every request the handle ever carried, so a server that drops
+  // idle connections would fail every few calls. The reset keeps the handle's
+  // TLS session cache; the connections live in the multi handle.
+  curl_easy_reset(e);
+  configure_easy(e);
+  return e;
 }
 
 void PoolCore::recycle_easy(CURL* easy) noexcept {
@@ -305,16 +318,9 @@ void PoolCore::abort(const std::shared_ptr<Transfer>& t) {
 
 void PoolCore::finish(const std::shared_ptr<Transfer>& t, CURLcode code) {
   const bool head_was_signalled = t->head_ready;
-  if (!t->head_ready && code == CURLE_OK) {
-    // A complete answer whose header block we did not see end (should not
-    // happen with HTTP/1.1, but then the status is still known).
-    long status = 0;
-    curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
-    if (status >= 200) {
-      t->status = static_cast<std::uint16_t>(status);
-      t->head_ready = true;
-    }
-  }
+  // A header block never seen to end is a broken answer, even when libcurl
+  // took the closed connection as its end.
+  if (!t->head_ready && code == CURLE_OK) code = CURLE_RECV_ERROR;
   t->finished = true;
   t->result = code;
   curl_multi_remove_handle(multi_, t->easy);

@@ -103,6 +103,7 @@ class PoolCore : public std::enable_shared_from_this<PoolCore> {
   void drain_done();
   void finish(const std::shared_ptr<Transfer>& t, CURLcode code);
   CURL* new_easy() const;
+  void configure_easy(CURL* e) const;
 
   PoolConfig config_;
   const TrustStore* trust_ = nullptr;     // the roots libcurl's TLS contexts verify against
