@@ -140,13 +140,18 @@ bool append_header(curl_slist*& list, std::string_view line) {
   return true;
 }
 
-TransportErrorKind head_failure_kind(CURLcode code) {
+// The kind is decided by where the transfer stopped, not by the code alone:
+// the same "unsupported protocol" code means libcurl refused our URL when
+// nothing went out, and an answer that is not HTTP once the request was sent.
+TransportErrorKind head_failure_kind(CURLcode code, bool sent) {
+  if (sent) return TransportErrorKind::Send;
   switch (code) {
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_URL_MALFORMAT:
+    case CURLE_BAD_FUNCTION_ARGUMENT:
       return TransportErrorKind::Builder;
     default:
-      return TransportErrorKind::Send;
+      return TransportErrorKind::Send;  // connecting or TLS failed
   }
 }
 
@@ -323,6 +328,11 @@ void PoolCore::finish(const std::shared_ptr<Transfer>& t, CURLcode code) {
   if (!t->head_ready && code == CURLE_OK) code = CURLE_RECV_ERROR;
   t->finished = true;
   t->result = code;
+  curl_off_t pretransfer_us = 0;
+  long request_bytes = 0;
+  curl_easy_getinfo(t->easy, CURLINFO_PRETRANSFER_TIME_T, &pretransfer_us);
+  curl_easy_getinfo(t->easy, CURLINFO_REQUEST_SIZE, &request_bytes);
+  t->reached_send = pretransfer_us > 0 || request_bytes > 0;
   curl_multi_remove_handle(multi_, t->easy);
   transfers_.erase(t->easy);
   active_count_.fetch_sub(1, std::memory_order_relaxed);
@@ -522,25 +532,27 @@ asio::awaitable<Result<Response, TransportError>> ConnectionPool::send(RequestSp
   }
   if (!list_ok) co_return Err{TransportError(TransportErrorKind::Send, t->display_url)};
 
+  // An option libcurl refuses (a URL over its length limit, say) means the
+  // request cannot be built; nothing is sent.
   CURL* e = t->easy;
-  curl_easy_setopt(e, CURLOPT_URL, t->url.c_str());
+  bool options_ok = curl_easy_setopt(e, CURLOPT_URL, t->url.c_str()) == CURLE_OK;
   curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
   curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
   curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
   curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->header_list);
-  curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);  // resets what a recycled handle did last
-  curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
   const std::string method(spec.method);
   if (t->request_body) {
     curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
                      static_cast<curl_off_t>(t->request_body->size()));
     curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->request_body->data());
-    if (method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
+    if (method != "POST")
+      options_ok = options_ok && curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str()) == CURLE_OK;
   } else if (method == "HEAD") {
     curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
   } else if (method != "GET") {
-    curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
+    options_ok = options_ok && curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str()) == CURLE_OK;
   }
+  if (!options_ok) co_return Err{TransportError(TransportErrorKind::Builder, t->display_url)};
 
   // From here the Response owns the transfer: leaving early (an error or the
   // coroutine being cancelled) aborts it on the strand.
@@ -556,7 +568,7 @@ asio::awaitable<Result<Response, TransportError>> ConnectionPool::send(RequestSp
   if (ec) co_return Err{TransportError(TransportErrorKind::Send, t->display_url)};
   if (!t->head_ready) {
     t->head_failed = true;
-    co_return Err{TransportError(detail::head_failure_kind(t->result), t->display_url)};
+    co_return Err{TransportError(detail::head_failure_kind(t->result, t->reached_send), t->display_url)};
   }
   co_return std::move(owner);
 }

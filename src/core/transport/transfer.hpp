@@ -49,6 +49,7 @@ struct Transfer {
   std::vector<Header> headers;
   std::string body;
   CURLcode result = CURLE_OK;
+  bool reached_send = false;  // the request had begun to go out when it ended
 
   bool finished = false;      // strand only
   bool body_taken = false;    // consumer only

@@ -335,4 +335,27 @@ TEST(ConnectionPool, NeverResendsARequestWhoseAnswerHadStarted) {
 
 }  // namespace idle_drop
 
+TEST(ConnectionPool, KindFollowsWhereTheTransferStopped) {
+  LoopbackServer server;
+  AsyncRunner rt;
+  auto pool = make_pool();
+  Reply not_http;
+  not_http.raw = "SSH-2.0-banner\r\n";
+  server.push(not_http);
+  auto got = rt.run(fetch(pool, get(server.url("/not-http"))));
+  ASSERT_TRUE(got.head_error);
+  EXPECT_EQ(got.head_error->to_string(), "error sending request for url (" + server.url("/not-http") + ")");
+  EXPECT_EQ(server.request_count(), 1u);
+
+  // Longer than libcurl accepts: refused before anything goes out.
+  const std::string huge = server.url("/" + std::string(9'000'000, 'a'));
+  auto refused = rt.run(fetch(pool, get(huge)));
+  ASSERT_TRUE(refused.head_error);
+  EXPECT_EQ(refused.head_error->kind(), TransportErrorKind::Builder);
+  // The pool is unharmed and the next request goes where it says.
+  ASSERT_FALSE(rt.run(fetch(pool, get(server.url("/next")))).head_error);
+  ASSERT_EQ(server.request_count(), 2u);
+  EXPECT_EQ(server.request(1).target, "/next");
+}
+
 }  // namespace
