@@ -485,7 +485,15 @@ ConnectionPool::ConnectionPool(std::shared_ptr<detail::PoolCore> core) noexcept
     : core_(std::move(core)) {}
 
 Result<ConnectionPool, TransportError> ConnectionPool::create(PoolConfig config) {
-  auto core = std::make_shared<detail::PoolCore>(std::move(config));
+  // A pool reaching its end in a child process after fork (a client inherited
+  // from the parent) is left alone: its sockets, TLS sessions and event
+  // registrations are the parent's, and closing them here would break the
+  // parent's connections.
+  const pid_t owner = ::getpid();
+  std::shared_ptr<detail::PoolCore> core(new detail::PoolCore(std::move(config)),
+                                         [owner](detail::PoolCore* p) {
+                                           if (::getpid() == owner) delete p;
+                                         });
   if (!core->ok()) return Err{TransportError(TransportErrorKind::Builder)};
   return ConnectionPool(std::move(core));
 }
