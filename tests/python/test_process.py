@@ -3,7 +3,6 @@ subinterpreters. Each case runs in its own interpreter with a hard time-out,
 so a hang fails one test instead of the run."""
 
 import json
-import os
 import subprocess
 import sys
 from pathlib import Path
@@ -13,6 +12,9 @@ import pytest
 HERE = Path(__file__).resolve().parent
 
 PING = {"/": [{"status": 200, "body": "{}"}]}
+# Newer interpreters warn about forking a process that has threads; the
+# warning is not what these tests look at.
+INTERPRETER = [sys.executable, "-W", "ignore::DeprecationWarning"]
 
 PRELUDE = """
 import asyncio, os, sys, time, _quorvane as q
@@ -28,7 +30,7 @@ def run_script(script: str, routes: dict = PING, timeout: float = 60) -> subproc
                            stdout=subprocess.PIPE, text=True)
     try:
         url = srv.stdout.readline().strip()
-        return subprocess.run([sys.executable, "-c", f"URL = {url!r}\n" + PRELUDE + script],
+        return subprocess.run(INTERPRETER + ["-c", f"URL = {url!r}\n" + PRELUDE + script],
                               capture_output=True, text=True, timeout=timeout)
     finally:
         srv.kill()
@@ -166,7 +168,7 @@ def run_script_with_early_handler(script: str) -> subprocess.CompletedProcess:
         # The handler is registered before the module is imported.
         head, tail = script.split("atexit.register(late)\n", 1)
         code = f"URL = {url!r}\n" + head + "atexit.register(late)\n" + PRELUDE + tail
-        return subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
+        return subprocess.run(INTERPRETER + ["-c", code], capture_output=True, text=True,
                               timeout=60)
     finally:
         srv.kill()
