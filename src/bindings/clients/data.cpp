@@ -16,6 +16,7 @@
 #include "bindings/yield.hpp"
 #include "core/query.hpp"
 #include "core/request.hpp"
+#include "core/request_builder.hpp"
 #include "data/client.hpp"
 #include "data/records.hpp"
 #include "json/record.hpp"
@@ -168,7 +169,7 @@ std::optional<PendingError> append_pairs(const Route<N>& r, const Args& a, core:
         break;
       case Kind::TextList:
         if (const auto* items = a.texts(i); !items->empty()) {
-          q.emplace_back(key, data::detail::join_texts(*items));
+          q.emplace_back(key, core::join_texts(*items));
         }
         break;
       case Kind::U32:
