@@ -135,8 +135,8 @@ PyObject* record_type(RecordClass& cls) {
   auto* lookups = new AttrLookup[cls.attrs.size()];
   for (std::size_t i = 0; i < cls.attrs.size(); ++i) {
     const Attr& a = cls.attrs[i];
-    if (a.fixed_key) {
-      lookups[i] = AttrLookup{a.fixed_key, nullptr};
+    if (a.key) {
+      lookups[i] = AttrLookup{a.key, nullptr};
     } else {
       std::string camel = camel_key(a.name);
       // A name without underscores is its own camelCase form: one lookup does.

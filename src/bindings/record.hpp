@@ -7,23 +7,26 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "json/value.hpp"
 
 namespace qv::py {
 
-// One attribute: read through get_field with its own name, or, when
-// `fixed_key` is set, straight from that key with no camelCase probe.
+// One attribute: read straight from `key`, the key the record's writer
+// writes it under. Without a key (hand-made classes only) it is read
+// through get_field with its own name.
 struct Attr {
   const char* name;
-  const char* fixed_key = nullptr;
+  const char* key = nullptr;
 };
 
-// A record class declared as a row list. Declare each one once, as a
+// A record class: its name and attributes. Service records get theirs from
+// their field table (bindings/declare.hpp). Declare each one once, as a
 // non-const object with static storage (its class object is cached in it).
 struct RecordClass {
   const char* name;
-  std::span<const Attr> attrs;
+  std::vector<Attr> attrs;
   PyObject* type = nullptr;  // made on first use, kept for the process
 };
 
