@@ -29,6 +29,7 @@
 
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -46,6 +47,7 @@
 
 #include "bindings/binder.hpp"
 #include "bindings/exceptions.hpp"
+#include "bindings/py.hpp"
 #include "bindings/record.hpp"
 #include "bindings/shell.hpp"
 #include "bindings/yield.hpp"
@@ -75,15 +77,124 @@ template <class T>
 extern RecordClass py_record;
 
 namespace detail {
-template <class F>
+
+inline PyObject* none_ref() { return Ref::borrow(Py_None).release(); }
+
+template <class T>
+struct is_optional : std::false_type {};
+template <class T>
+struct is_optional<std::optional<T>> : std::true_type {};
+
+// One member as Python reads it: the same value to_dict() shows under its
+// key (absent or non-finite -> None, enumerations as their word, lists and
+// nested records as lists and dicts).
+template <class M>
+PyObject* member_to_py(const M& m) {
+  if constexpr (std::is_same_v<M, std::string>) {
+    return PyUnicode_FromStringAndSize(m.data(), static_cast<Py_ssize_t>(m.size()));
+  } else if constexpr (std::is_same_v<M, double>) {
+    return std::isfinite(m) ? PyFloat_FromDouble(m) : none_ref();
+  } else if constexpr (std::is_same_v<M, bool>) {
+    return PyBool_FromLong(m ? 1 : 0);
+  } else if constexpr (std::is_integral_v<M> && std::is_unsigned_v<M>) {
+    return PyLong_FromUnsignedLongLong(m);
+  } else if constexpr (std::is_integral_v<M>) {
+    return PyLong_FromLongLong(m);
+  } else if constexpr (json::WordEnum<M>) {
+    std::string_view w = json::enum_text(m);
+    return PyUnicode_FromStringAndSize(w.data(), static_cast<Py_ssize_t>(w.size()));
+  } else if constexpr (is_optional<M>::value) {
+    return m ? member_to_py(*m) : none_ref();
+  } else if constexpr (std::is_same_v<M, json::Value>) {
+    return to_python(m);
+  } else {
+    return to_python(json::Codec<M>::write(m));
+  }
+}
+
+// The held record of a class made from a field table.
+template <json::Described T>
+class TypedRecord final : public RecordData {
+  using Info = json::RecordInfo<T>;
+
+ public:
+  explicit TypedRecord(T&& rec) : rec_(std::move(rec)) {}
+
+  const json::Value& value(json::Value& scratch) const override {
+    scratch = json::to_value(rec_);
+    return scratch;
+  }
+  PyObject* field(std::size_t index) const override { return getters[index](rec_); }
+
+  // The written object's members in their key order, straight from the
+  // record; the key objects are made once per class.
+  PyObject* to_dict() const override {
+    PyObject** keys = key_objects();
+    if (!keys) return nullptr;
+    PyObject* dict = PyDict_New();
+    if (!dict) return nullptr;
+    for (std::size_t slot = 0; slot < Info::W; ++slot) {
+      PyObject* v = getters[field_at_slot[slot]](rec_);
+      if (!v || PyDict_SetItem(dict, keys[slot], v) != 0) {
+        Py_XDECREF(v);
+        Py_DECREF(dict);
+        return nullptr;
+      }
+      Py_DECREF(v);
+    }
+    return dict;
+  }
+
+ private:
+  template <std::size_t I>
+  static PyObject* get(const T& r) {
+    constexpr const auto& f = std::get<I>(Info::desc.fields);
+    const auto& m = r.*(f.member);
+    if constexpr (std::remove_cvref_t<decltype(f)>::is_optional) {
+      if (f.write_hook) return m ? to_python(f.write_hook(*m)) : none_ref();
+    } else {
+      if (f.write_hook) return to_python(f.write_hook(m));
+    }
+    return member_to_py(m);
+  }
+  static constexpr auto getters = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<PyObject* (*)(const T&), Info::N>{&get<I>...};
+  }(std::make_index_sequence<Info::N>{});
+  static constexpr auto field_at_slot = [] {
+    std::array<std::size_t, Info::W == 0 ? 1 : Info::W> at{};
+    for (std::size_t i = 0; i < Info::N; ++i)
+      if (Info::written[i]) at[Info::out_slot[i]] = i;
+    return at;
+  }();
+  // GIL held; made on first use and kept for the process.
+  static PyObject** key_objects() {
+    static PyObject** keys = [] {
+      auto** k = new PyObject*[Info::W == 0 ? 1 : Info::W]();
+      for (std::size_t slot = 0; slot < Info::W; ++slot) {
+        std::string_view key = Info::out_keys[field_at_slot[slot]];
+        k[slot] = PyUnicode_FromStringAndSize(key.data(), static_cast<Py_ssize_t>(key.size()));
+        if (!k[slot]) return static_cast<PyObject**>(nullptr);
+        PyUnicode_InternInPlace(&k[slot]);
+      }
+      return k;
+    }();
+    if (!keys && !PyErr_Occurred()) PyErr_SetString(PyExc_MemoryError, "record keys");
+    return keys;
+  }
+
+  T rec_;
+};
+
+template <class F, std::size_t I>
 void add_attr(std::vector<Attr>& out, const F& f, std::initializer_list<std::string_view> omit) {
   if (f.name.empty() || !f.written) return;
   for (std::string_view o : omit) {
     if (o == f.name) return;
   }
   // Both texts are literals of the field table, so they end in a NUL.
-  out.push_back(Attr{f.name.data(), f.out_key().data()});
+  out.push_back(Attr{f.name.data(), f.out_key().data(), static_cast<int>(I)});
 }
+
 }  // namespace detail
 
 // The attributes of T's class: its written fields in declaration order, less
@@ -92,8 +203,11 @@ void add_attr(std::vector<Attr>& out, const F& f, std::initializer_list<std::str
 template <json::Described T>
 RecordClass record_class(const char* name, std::initializer_list<std::string_view> omit = {}) {
   std::vector<Attr> attrs;
-  std::apply([&](const auto&... f) { (detail::add_attr(attrs, f, omit), ...); },
-             json::RecordInfo<T>::desc.fields);
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (detail::add_attr<std::tuple_element_t<I, std::remove_cvref_t<decltype(json::RecordInfo<T>::desc.fields)>>, I>(
+         attrs, std::get<I>(json::RecordInfo<T>::desc.fields), omit),
+     ...);
+  }(std::make_index_sequence<json::RecordInfo<T>::N>{});
   return RecordClass{name, std::move(attrs)};
 }
 
@@ -105,14 +219,14 @@ RecordClass record_class(const char* name, std::initializer_list<std::string_vie
 
 template <json::Described R>
 Yield to_yield(R&& record) {
-  return Yield::record(py_record<R>, json::to_value(std::move(record)));
+  return Yield::record(py_record<R>, std::make_unique<detail::TypedRecord<R>>(std::move(record)));
 }
 template <json::Described R>
 Yield to_yield(std::vector<R>&& records) {
-  std::vector<json::Value> values;
-  values.reserve(records.size());
-  for (R& r : records) values.push_back(json::to_value(std::move(r)));
-  return Yield::records(py_record<R>, std::move(values));
+  std::vector<std::unique_ptr<RecordData>> held;
+  held.reserve(records.size());
+  for (R& r : records) held.push_back(std::make_unique<detail::TypedRecord<R>>(std::move(r)));
+  return Yield::records(py_record<R>, std::move(held));
 }
 template <json::Described R>
 Yield to_yield(std::optional<R>&& record) {
