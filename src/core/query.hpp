@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "json/words.hpp"
+
 namespace qv::core {
 
 // Keys may repeat; the wire order is the order the pairs were added.
@@ -35,8 +37,12 @@ std::string query_text(I v) {
   else return query_text(static_cast<unsigned long long>(v));
 }
 
-// Enumerations give their text through an ADL-found `query_text(E)`
-// returning something convertible to std::string_view, next to the enum.
+// An enumeration is sent as its word (its word table, json/words.hpp).
+template <json::WordEnum E>
+std::string query_text(E e) {
+  return std::string(json::enum_text(e));
+}
+
 template <class T>
 concept QueryValue = requires(const T& v) {
   requires std::constructible_from<std::string, decltype(query_text(v))>;

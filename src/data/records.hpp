@@ -46,23 +46,22 @@ struct Position {
   bool negative_risk = false;
 
   static constexpr auto json_record() {
-    using json::field;
     using P = Position;
     return json::record(
-        "Position", field("proxyWallet", &P::proxy_wallet), field("asset", &P::asset),
-        field("conditionId", &P::condition_id), field("size", &P::size),
-        field("avgPrice", &P::avg_price), field("initialValue", &P::initial_value),
-        field("grossInitialValue", &P::gross_initial_value),
-        field("entryFeesUsdc", &P::entry_fees_usdc), field("currentValue", &P::current_value),
-        field("cashPnl", &P::cash_pnl), field("percentPnl", &P::percent_pnl),
-        field("totalBought", &P::total_bought), field("realizedPnl", &P::realized_pnl),
-        field("percentRealizedPnl", &P::percent_realized_pnl), field("curPrice", &P::cur_price),
-        field("redeemable", &P::redeemable), field("mergeable", &P::mergeable),
-        field("title", &P::title), field("slug", &P::slug), field("icon", &P::icon),
-        field("eventSlug", &P::event_slug), field("outcome", &P::outcome),
-        field("outcomeIndex", &P::outcome_index), field("oppositeOutcome", &P::opposite_outcome),
-        field("oppositeAsset", &P::opposite_asset), field("endDate", &P::end_date),
-        field("negativeRisk", &P::negative_risk));
+        "Position", QV_FIELD(P, "proxyWallet", proxy_wallet), QV_FIELD(P, "asset", asset),
+        QV_FIELD(P, "conditionId", condition_id), QV_FIELD(P, "size", size),
+        QV_FIELD(P, "avgPrice", avg_price), QV_FIELD(P, "initialValue", initial_value),
+        QV_FIELD(P, "grossInitialValue", gross_initial_value),
+        QV_FIELD(P, "entryFeesUsdc", entry_fees_usdc), QV_FIELD(P, "currentValue", current_value),
+        QV_FIELD(P, "cashPnl", cash_pnl), QV_FIELD(P, "percentPnl", percent_pnl),
+        QV_FIELD(P, "totalBought", total_bought), QV_FIELD(P, "realizedPnl", realized_pnl),
+        QV_FIELD(P, "percentRealizedPnl", percent_realized_pnl), QV_FIELD(P, "curPrice", cur_price),
+        QV_FIELD(P, "redeemable", redeemable), QV_FIELD(P, "mergeable", mergeable),
+        QV_FIELD(P, "title", title), QV_FIELD(P, "slug", slug), QV_FIELD(P, "icon", icon),
+        QV_FIELD(P, "eventSlug", event_slug), QV_FIELD(P, "outcome", outcome),
+        QV_FIELD(P, "outcomeIndex", outcome_index), QV_FIELD(P, "oppositeOutcome", opposite_outcome),
+        QV_FIELD(P, "oppositeAsset", opposite_asset), QV_FIELD(P, "endDate", end_date),
+        QV_FIELD(P, "negativeRisk", negative_risk));
   }
 };
 
@@ -71,9 +70,8 @@ struct UserValue {
   double value = 0;
 
   static constexpr auto json_record() {
-    using json::field;
-    return json::record("UserValue", field("user", &UserValue::user),
-                        field("value", &UserValue::value));
+    return json::record("UserValue", QV_FIELD(UserValue, "user", user),
+                        QV_FIELD(UserValue, "value", value));
   }
 };
 
@@ -97,17 +95,16 @@ struct ClosedPosition {
   OptText end_date;
 
   static constexpr auto json_record() {
-    using json::field;
     using C = ClosedPosition;
     return json::record(
-        "ClosedPosition", field("proxyWallet", &C::proxy_wallet), field("asset", &C::asset),
-        field("conditionId", &C::condition_id), field("avgPrice", &C::avg_price),
-        field("totalBought", &C::total_bought), field("realizedPnl", &C::realized_pnl),
-        field("curPrice", &C::cur_price), field("timestamp", &C::timestamp),
-        field("title", &C::title), field("slug", &C::slug), field("icon", &C::icon),
-        field("eventSlug", &C::event_slug), field("outcome", &C::outcome),
-        field("outcomeIndex", &C::outcome_index), field("oppositeOutcome", &C::opposite_outcome),
-        field("oppositeAsset", &C::opposite_asset), field("endDate", &C::end_date));
+        "ClosedPosition", QV_FIELD(C, "proxyWallet", proxy_wallet), QV_FIELD(C, "asset", asset),
+        QV_FIELD(C, "conditionId", condition_id), QV_FIELD(C, "avgPrice", avg_price),
+        QV_FIELD(C, "totalBought", total_bought), QV_FIELD(C, "realizedPnl", realized_pnl),
+        QV_FIELD(C, "curPrice", cur_price), QV_FIELD(C, "timestamp", timestamp),
+        QV_FIELD(C, "title", title), QV_FIELD(C, "slug", slug), QV_FIELD(C, "icon", icon),
+        QV_FIELD(C, "eventSlug", event_slug), QV_FIELD(C, "outcome", outcome),
+        QV_FIELD(C, "outcomeIndex", outcome_index), QV_FIELD(C, "oppositeOutcome", opposite_outcome),
+        QV_FIELD(C, "oppositeAsset", opposite_asset), QV_FIELD(C, "endDate", end_date));
   }
 };
 
@@ -116,9 +113,8 @@ struct UserTraded {
   std::uint64_t traded = 0;
 
   static constexpr auto json_record() {
-    using json::field;
-    return json::record("UserTraded", field("user", &UserTraded::user),
-                        field("traded", &UserTraded::traded));
+    return json::record("UserTraded", QV_FIELD(UserTraded, "user", user),
+                        QV_FIELD(UserTraded, "traded", traded));
   }
 };
 
@@ -144,19 +140,18 @@ struct Trade {
   OptText transaction_hash;
 
   static constexpr auto json_record() {
-    using json::field;
     using T = Trade;
     return json::record(
-        "Trade", field("proxyWallet", &T::proxy_wallet), field("side", &T::side),
-        field("asset", &T::asset), field("conditionId", &T::condition_id),
-        field("size", &T::size), field("price", &T::price), field("timestamp", &T::timestamp),
-        field("title", &T::title), field("slug", &T::slug), field("icon", &T::icon),
-        field("eventSlug", &T::event_slug), field("outcome", &T::outcome),
-        field("outcomeIndex", &T::outcome_index), field("name", &T::name),
-        field("pseudonym", &T::pseudonym), field("bio", &T::bio),
-        field("profileImage", &T::profile_image),
-        field("profileImageOptimized", &T::profile_image_optimized),
-        field("transactionHash", &T::transaction_hash));
+        "Trade", QV_FIELD(T, "proxyWallet", proxy_wallet), QV_FIELD(T, "side", side),
+        QV_FIELD(T, "asset", asset), QV_FIELD(T, "conditionId", condition_id),
+        QV_FIELD(T, "size", size), QV_FIELD(T, "price", price), QV_FIELD(T, "timestamp", timestamp),
+        QV_FIELD(T, "title", title), QV_FIELD(T, "slug", slug), QV_FIELD(T, "icon", icon),
+        QV_FIELD(T, "eventSlug", event_slug), QV_FIELD(T, "outcome", outcome),
+        QV_FIELD(T, "outcomeIndex", outcome_index), QV_FIELD(T, "name", name),
+        QV_FIELD(T, "pseudonym", pseudonym), QV_FIELD(T, "bio", bio),
+        QV_FIELD(T, "profileImage", profile_image),
+        QV_FIELD(T, "profileImageOptimized", profile_image_optimized),
+        QV_FIELD(T, "transactionHash", transaction_hash));
   }
 };
 
@@ -183,19 +178,18 @@ struct Activity {
   OptText profile_image_optimized;
 
   static constexpr auto json_record() {
-    using json::field;
     using A = Activity;
     return json::record(
-        "Activity", field("proxyWallet", &A::proxy_wallet), field("timestamp", &A::timestamp),
-        field("conditionId", &A::condition_id), field("type", &A::activity_type),
-        field("size", &A::size), field("usdcSize", &A::usdc_size),
-        field("transactionHash", &A::transaction_hash), field("price", &A::price),
-        field("asset", &A::asset), field("side", &A::side),
-        field("outcomeIndex", &A::outcome_index), field("title", &A::title),
-        field("slug", &A::slug), field("icon", &A::icon), field("outcome", &A::outcome),
-        field("name", &A::name), field("pseudonym", &A::pseudonym), field("bio", &A::bio),
-        field("profileImage", &A::profile_image),
-        field("profileImageOptimized", &A::profile_image_optimized));
+        "Activity", QV_FIELD(A, "proxyWallet", proxy_wallet), QV_FIELD(A, "timestamp", timestamp),
+        QV_FIELD(A, "conditionId", condition_id), QV_FIELD(A, "type", activity_type),
+        QV_FIELD(A, "size", size), QV_FIELD(A, "usdcSize", usdc_size),
+        QV_FIELD(A, "transactionHash", transaction_hash), QV_FIELD(A, "price", price),
+        QV_FIELD(A, "asset", asset), QV_FIELD(A, "side", side),
+        QV_FIELD(A, "outcomeIndex", outcome_index), QV_FIELD(A, "title", title),
+        QV_FIELD(A, "slug", slug), QV_FIELD(A, "icon", icon), QV_FIELD(A, "outcome", outcome),
+        QV_FIELD(A, "name", name), QV_FIELD(A, "pseudonym", pseudonym), QV_FIELD(A, "bio", bio),
+        QV_FIELD(A, "profileImage", profile_image),
+        QV_FIELD(A, "profileImageOptimized", profile_image_optimized));
   }
 };
 
@@ -214,19 +208,18 @@ struct Holder {
   std::optional<bool> verified;
 
   static constexpr auto json_record() {
-    using json::field;
     using H = Holder;
     return json::record(
-        "Holder", field("proxyWallet", &H::proxy_wallet).write_as("proxy_wallet"),
-        field("bio", &H::bio), field("asset", &H::asset), field("pseudonym", &H::pseudonym),
-        field("amount", &H::amount),
-        field("displayUsernamePublic", &H::display_username_public)
+        "Holder", QV_FIELD(H, "proxyWallet", proxy_wallet).write_as("proxy_wallet"),
+        QV_FIELD(H, "bio", bio), QV_FIELD(H, "asset", asset), QV_FIELD(H, "pseudonym", pseudonym),
+        QV_FIELD(H, "amount", amount),
+        QV_FIELD(H, "displayUsernamePublic", display_username_public)
             .write_as("display_username_public"),
-        field("outcomeIndex", &H::outcome_index).write_as("outcome_index"),
-        field("name", &H::name), field("profileImage", &H::profile_image).write_as("profile_image"),
-        field("profileImageOptimized", &H::profile_image_optimized)
+        QV_FIELD(H, "outcomeIndex", outcome_index).write_as("outcome_index"),
+        QV_FIELD(H, "name", name), QV_FIELD(H, "profileImage", profile_image).write_as("profile_image"),
+        QV_FIELD(H, "profileImageOptimized", profile_image_optimized)
             .write_as("profile_image_optimized"),
-        field("verified", &H::verified));
+        QV_FIELD(H, "verified", verified));
   }
 };
 
@@ -235,9 +228,8 @@ struct MarketHolders {
   std::vector<Holder> holders;
 
   static constexpr auto json_record() {
-    using json::field;
-    return json::record("MarketHolders", field("token", &MarketHolders::token),
-                        field("holders", &MarketHolders::holders));
+    return json::record("MarketHolders", QV_FIELD(MarketHolders, "token", token),
+                        QV_FIELD(MarketHolders, "holders", holders));
   }
 };
 
@@ -252,14 +244,13 @@ struct TraderRanking {
   std::optional<bool> verified_badge;
 
   static constexpr auto json_record() {
-    using json::field;
     using T = TraderRanking;
-    return json::record("TraderRanking", field("rank", &T::rank),
-                        field("proxyWallet", &T::proxy_wallet), field("userName", &T::user_name),
-                        field("vol", &T::vol), field("pnl", &T::pnl),
-                        field("profileImage", &T::profile_image),
-                        field("xUsername", &T::x_username),
-                        field("verifiedBadge", &T::verified_badge));
+    return json::record("TraderRanking", QV_FIELD(T, "rank", rank),
+                        QV_FIELD(T, "proxyWallet", proxy_wallet), QV_FIELD(T, "userName", user_name),
+                        QV_FIELD(T, "vol", vol), QV_FIELD(T, "pnl", pnl),
+                        QV_FIELD(T, "profileImage", profile_image),
+                        QV_FIELD(T, "xUsername", x_username),
+                        QV_FIELD(T, "verifiedBadge", verified_badge));
   }
 };
 
@@ -272,13 +263,12 @@ struct BuilderRanking {
   OptText builder_logo;
 
   static constexpr auto json_record() {
-    using json::field;
     using B = BuilderRanking;
-    return json::record("BuilderRanking", field("rank", &B::rank), field("builder", &B::builder),
-                        field("volume", &B::volume),
-                        field("activeUsers", &B::active_users).write_as("active_users"),
-                        field("verified", &B::verified),
-                        field("builderLogo", &B::builder_logo).write_as("builder_logo"));
+    return json::record("BuilderRanking", QV_FIELD(B, "rank", rank), QV_FIELD(B, "builder", builder),
+                        QV_FIELD(B, "volume", volume),
+                        QV_FIELD(B, "activeUsers", active_users).write_as("active_users"),
+                        QV_FIELD(B, "verified", verified),
+                        QV_FIELD(B, "builderLogo", builder_logo).write_as("builder_logo"));
   }
 };
 
@@ -292,13 +282,12 @@ struct BuilderVolume {
   std::string rank;
 
   static constexpr auto json_record() {
-    using json::field;
     using B = BuilderVolume;
-    return json::record("BuilderVolume", field("dt", &B::dt), field("builder", &B::builder),
-                        field("builderLogo", &B::builder_logo).write_as("builder_logo"),
-                        field("verified", &B::verified), field("volume", &B::volume),
-                        field("activeUsers", &B::active_users).write_as("active_users"),
-                        field("rank", &B::rank));
+    return json::record("BuilderVolume", QV_FIELD(B, "dt", dt), QV_FIELD(B, "builder", builder),
+                        QV_FIELD(B, "builderLogo", builder_logo).write_as("builder_logo"),
+                        QV_FIELD(B, "verified", verified), QV_FIELD(B, "volume", volume),
+                        QV_FIELD(B, "activeUsers", active_users).write_as("active_users"),
+                        QV_FIELD(B, "rank", rank));
   }
 };
 
@@ -307,9 +296,8 @@ struct MarketVolume {
   double value = 0;
 
   static constexpr auto json_record() {
-    using json::field;
-    return json::record("MarketVolume", field("market", &MarketVolume::market),
-                        field("value", &MarketVolume::value));
+    return json::record("MarketVolume", QV_FIELD(MarketVolume, "market", market),
+                        QV_FIELD(MarketVolume, "value", value));
   }
 };
 
@@ -318,9 +306,8 @@ struct LiveVolume {
   std::vector<MarketVolume> markets;
 
   static constexpr auto json_record() {
-    using json::field;
-    return json::record("LiveVolume", field("total", &LiveVolume::total),
-                        field("markets", &LiveVolume::markets));
+    return json::record("LiveVolume", QV_FIELD(LiveVolume, "total", total),
+                        QV_FIELD(LiveVolume, "markets", markets));
   }
 };
 
@@ -329,9 +316,8 @@ struct OpenInterest {
   double value = 0;
 
   static constexpr auto json_record() {
-    using json::field;
-    return json::record("OpenInterest", field("market", &OpenInterest::market),
-                        field("value", &OpenInterest::value));
+    return json::record("OpenInterest", QV_FIELD(OpenInterest, "market", market),
+                        QV_FIELD(OpenInterest, "value", value));
   }
 };
 

@@ -17,6 +17,22 @@ std::string length_text(std::string_view name, std::size_t n) {
   return s;
 }
 
+std::string unknown_variant_text(std::string_view given, const std::string_view* words,
+                                 std::size_t n) {
+  std::string out = "unknown variant `";
+  out += given;
+  out += "`, expected ";
+  if (n == 0) return out + "nothing";
+  if (n > 2) out += "one of ";
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i) out += n == 2 ? " or " : ", ";
+    out += '`';
+    out += words[i];
+    out += '`';
+  }
+  return out;
+}
+
 std::string field_message(std::string_view what, std::string_view key) {
   std::string s(what);
   s += " `";

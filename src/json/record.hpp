@@ -52,6 +52,7 @@
 
 #include "json/reader.hpp"
 #include "json/value.hpp"
+#include "json/words.hpp"
 #include "util/result.hpp"
 
 namespace qv::json {
@@ -60,6 +61,13 @@ namespace qv::json {
 // built-in kinds; records and word-table enums are found automatically.
 template <class T>
 struct Codec;
+
+namespace detail {
+// "unknown variant `X`, expected `A`" / "... expected `A` or `B`" /
+// "... expected one of `A`, `B`, `C`".
+std::string unknown_variant_text(std::string_view given, const std::string_view* words,
+                                 std::size_t n);
+}  // namespace detail
 
 namespace detail {
 // Writes a value the caller no longer needs, moving its texts and lists into
@@ -104,6 +112,7 @@ struct Field {
 
   std::string_view key;
   M R::*member;
+  std::string_view name{};  // the member's own name (the Python attribute)
   std::string_view written_key{};
   bool empty_when_absent = false;
   bool written = true;
@@ -141,9 +150,14 @@ struct Field {
 };
 
 template <class R, class M>
-constexpr Field<R, M> field(std::string_view key, M R::*member) {
-  return Field<R, M>{key, member};
+constexpr Field<R, M> field(std::string_view key, M R::*member, std::string_view name = {}) {
+  return Field<R, M>{key, member, name};
 }
+
+// A field with its member's name attached, the form every service record
+// uses: the name becomes the attribute of the record's Python class.
+//   QV_FIELD(Position, "proxyWallet", proxy_wallet)
+#define QV_FIELD(Rec, key, member) ::qv::json::field(key, &Rec::member, #member)
 
 template <class R, class... F>
 struct RecordDesc {
@@ -160,54 +174,6 @@ constexpr RecordDesc<typename F0::record_type, F0, F...> record(std::string_view
 
 template <class T>
 concept Described = requires { T::json_record(); };
-
-// ---------------------------------------------------------------- enumerations
-
-// A word table for an enumeration read from a JSON string: an exact match
-// gives its value, any other text the catch-all, written back as
-// catch_all_text. Declared next to the enum, found by argument lookup:
-//   enum class TradeSide { Buy, Sell, Unknown };
-//   constexpr auto json_enum(TradeSide) {
-//     return qv::json::enum_words({{"BUY", TradeSide::Buy}, {"SELL", TradeSide::Sell}},
-//                                 TradeSide::Unknown);
-//   }
-template <class E, std::size_t N>
-struct EnumWords {
-  std::array<std::pair<std::string_view, E>, N> words;
-  E catch_all;
-  std::string_view catch_all_text;
-
-  constexpr E parse(std::string_view s) const noexcept {
-    for (const auto& w : words)
-      if (w.first.size() == s.size() && w.first == s) return w.second;
-    return catch_all;
-  }
-  constexpr std::string_view text(E e) const noexcept {
-    for (const auto& w : words)
-      if (w.second == e) return w.first;
-    return catch_all_text;
-  }
-};
-
-template <class E, std::size_t N>
-constexpr EnumWords<E, N> enum_words(const std::pair<std::string_view, E> (&words)[N], E catch_all,
-                                     std::string_view catch_all_text = "UNKNOWN") {
-  EnumWords<E, N> t{{}, catch_all, catch_all_text};
-  for (std::size_t i = 0; i < N; ++i) t.words[i] = words[i];
-  return t;
-}
-
-template <class E>
-concept WordEnum = std::is_enum_v<E> && requires(E e) { json_enum(e); };
-
-template <WordEnum E>
-inline constexpr auto enum_table = json_enum(E{});
-
-// The enumeration's text: its word, or the catch-all text.
-template <WordEnum E>
-constexpr std::string_view enum_text(E e) noexcept {
-  return enum_table<E>.text(e);
-}
 
 // ---------------------------------------------------------------- codecs
 
@@ -300,8 +266,7 @@ struct Codec<E> {
     if (c == '"') {
       std::string_view s;
       if (!r.read_string_view(s)) return false;
-      out = enum_table<E>.parse(s);
-      return true;
+      return pick(r, s, out);
     }
     if (c == '{') return read_keyed(r, out);
     if (c < 0) return r.fail_at_peek("EOF while parsing a value");
@@ -310,6 +275,20 @@ struct Codec<E> {
   static Value write(E e) { return Value(std::string(enum_text(e))); }
 
  private:
+  static bool pick(Reader& r, std::string_view s, E& out) {
+    constexpr const auto& t = enum_table<E>;
+    if (auto e = t.find(s)) {
+      out = *e;
+      return true;
+    }
+    if (t.catch_all) {
+      out = *t.catch_all;
+      return true;
+    }
+    std::array<std::string_view, t.size> words{};
+    for (std::size_t i = 0; i < t.size; ++i) words[i] = t.words[i].first;
+    return r.fail_pending(detail::unknown_variant_text(s, words.data(), words.size()));
+  }
   static bool read_keyed(Reader& r, E& out) {
     if (!r.enter()) return false;
     r.bump();
@@ -318,7 +297,8 @@ struct Codec<E> {
     if (c != '"') return r.invalid_type("variant identifier");
     std::string_view s;
     if (!r.read_string_view(s)) return false;
-    E e = enum_table<E>.parse(s);
+    E e{};
+    if (!pick(r, s, e)) return false;
     bool was_null;
     if (!r.object_colon() || !r.read_null(was_null)) return false;
     if (!was_null) return r.invalid_type("unit");

@@ -38,9 +38,9 @@ const Attr kRecordAttrs[] = {
     {"condition_id"}, {"token_id"}, {"time"}, {"_id"}, {"a__b"},
     {"price", "p"},   {"kind", "type"},
 };
-RecordClass kKitRecord{"KitRecord", kRecordAttrs};
+RecordClass kKitRecord{"KitRecord", {std::begin(kRecordAttrs), std::end(kRecordAttrs)}};
 const Attr kV2Attrs[] = {{"value"}};
-RecordClass kKitV2Record{"KitV2Record", kV2Attrs};
+RecordClass kKitV2Record{"KitV2Record", {std::begin(kV2Attrs), std::end(kV2Attrs)}};
 
 // ---- the client ------------------------------------------------------------
 

@@ -14,16 +14,16 @@ class GetBuilderLeaderboard : public detail::RequestBuilder<std::vector<BuilderR
  public:
   explicit GetBuilderLeaderboard(core::HttpClient client)
       : RequestBuilder(std::move(client), "/v1/builders/leaderboard") {}
-  QV_DATA_SETTER(GetBuilderLeaderboard, time_period, TimePeriod, "timePeriod")
-  QV_DATA_SETTER(GetBuilderLeaderboard, limit, std::uint32_t, "limit")
-  QV_DATA_SETTER(GetBuilderLeaderboard, offset, std::uint32_t, "offset")
+  QV_SETTER(GetBuilderLeaderboard, time_period, TimePeriod, "timePeriod")
+  QV_SETTER(GetBuilderLeaderboard, limit, std::uint32_t, "limit")
+  QV_SETTER(GetBuilderLeaderboard, offset, std::uint32_t, "offset")
 };
 
 class GetBuilderVolume : public detail::RequestBuilder<std::vector<BuilderVolume>> {
  public:
   explicit GetBuilderVolume(core::HttpClient client)
       : RequestBuilder(std::move(client), "/v1/builders/volume") {}
-  QV_DATA_SETTER(GetBuilderVolume, time_period, TimePeriod, "timePeriod")
+  QV_SETTER(GetBuilderVolume, time_period, TimePeriod, "timePeriod")
 };
 
 class BuildersApi {

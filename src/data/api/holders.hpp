@@ -16,8 +16,8 @@ class ListHolders : public detail::RequestBuilder<std::optional<std::vector<Mark
       : RequestBuilder(std::move(client), "/holders") {
     add_joined("market", markets);
   }
-  QV_DATA_SETTER(ListHolders, limit, std::uint32_t, "limit")
-  QV_DATA_SETTER(ListHolders, min_balance, std::uint32_t, "minBalance")
+  QV_SETTER(ListHolders, limit, std::uint32_t, "limit")
+  QV_SETTER(ListHolders, min_balance, std::uint32_t, "minBalance")
 
   boost::asio::awaitable<Result<std::vector<MarketHolders>, DataApiError>> send() &&;
 };

@@ -15,13 +15,13 @@ class GetLeaderboard : public detail::RequestBuilder<std::vector<TraderRanking>>
  public:
   explicit GetLeaderboard(core::HttpClient client)
       : RequestBuilder(std::move(client), "/v1/leaderboard") {}
-  QV_DATA_SETTER(GetLeaderboard, category, LeaderboardCategory, "category")
-  QV_DATA_SETTER(GetLeaderboard, time_period, TimePeriod, "timePeriod")
-  QV_DATA_SETTER(GetLeaderboard, order_by, LeaderboardOrderBy, "orderBy")
-  QV_DATA_SETTER(GetLeaderboard, limit, std::uint32_t, "limit")
-  QV_DATA_SETTER(GetLeaderboard, offset, std::uint32_t, "offset")
-  QV_DATA_SETTER(GetLeaderboard, user, std::string_view, "user")
-  QV_DATA_SETTER(GetLeaderboard, user_name, std::string_view, "userName")
+  QV_SETTER(GetLeaderboard, category, LeaderboardCategory, "category")
+  QV_SETTER(GetLeaderboard, time_period, TimePeriod, "timePeriod")
+  QV_SETTER(GetLeaderboard, order_by, LeaderboardOrderBy, "orderBy")
+  QV_SETTER(GetLeaderboard, limit, std::uint32_t, "limit")
+  QV_SETTER(GetLeaderboard, offset, std::uint32_t, "offset")
+  QV_SETTER(GetLeaderboard, user, std::string_view, "user")
+  QV_SETTER(GetLeaderboard, user_name, std::string_view, "userName")
 };
 
 class LeaderboardApi {

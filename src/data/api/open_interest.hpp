@@ -11,7 +11,7 @@ namespace qv::data {
 class GetOpenInterest : public detail::RequestBuilder<std::vector<OpenInterest>> {
  public:
   explicit GetOpenInterest(core::HttpClient client) : RequestBuilder(std::move(client), "/oi") {}
-  QV_DATA_LIST_SETTER(GetOpenInterest, market, "market")
+  QV_JOINED_SETTER(GetOpenInterest, market, "market")
 };
 
 class OpenInterestApi {

@@ -14,14 +14,14 @@
 // The filters both trade builders share, in the order the Python methods
 // apply them.
 #define QV_DATA_TRADE_FILTERS(Self)                                  \
-  QV_DATA_LIST_SETTER(Self, market, "market")                       \
-  QV_DATA_LIST_SETTER(Self, event_id, "eventId")                    \
-  QV_DATA_SETTER(Self, side, TradeSide, "side")                     \
-  QV_DATA_SETTER(Self, taker_only, bool, "takerOnly")               \
-  QV_DATA_SETTER(Self, filter_type, TradeFilterType, "filterType")  \
-  QV_DATA_SETTER(Self, filter_amount, double, "filterAmount")       \
-  QV_DATA_SETTER(Self, limit, std::uint32_t, "limit")               \
-  QV_DATA_SETTER(Self, offset, std::uint32_t, "offset")
+  QV_JOINED_SETTER(Self, market, "market")                       \
+  QV_JOINED_SETTER(Self, event_id, "eventId")                    \
+  QV_SETTER(Self, side, TradeSide, "side")                     \
+  QV_SETTER(Self, taker_only, bool, "takerOnly")               \
+  QV_SETTER(Self, filter_type, TradeFilterType, "filterType")  \
+  QV_SETTER(Self, filter_amount, double, "filterAmount")       \
+  QV_SETTER(Self, limit, std::uint32_t, "limit")               \
+  QV_SETTER(Self, offset, std::uint32_t, "offset")
 
 namespace qv::data {
 
@@ -37,7 +37,7 @@ class ListUserTrades : public detail::RequestBuilder<std::vector<Trade>> {
 class ListTrades : public detail::RequestBuilder<std::vector<Trade>> {
  public:
   explicit ListTrades(core::HttpClient client) : RequestBuilder(std::move(client), "/trades") {}
-  QV_DATA_SETTER(ListTrades, user, std::string_view, "user")
+  QV_SETTER(ListTrades, user, std::string_view, "user")
   QV_DATA_TRADE_FILTERS(ListTrades)
 };
 

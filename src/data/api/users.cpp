@@ -7,7 +7,7 @@ void ListActivity::add_kinds(std::span<const ActivityType> kinds) {
   for (ActivityType k : kinds) {
     if (k == ActivityType::Unknown) continue;
     if (!joined.empty()) joined.push_back(',');
-    joined += query_text(k);
+    joined += json::enum_text(k);
   }
   if (!joined.empty()) req_.query_pairs().emplace_back("type", std::move(joined));
 }

@@ -23,16 +23,16 @@ class ListPositions : public detail::RequestBuilder<std::vector<Position>> {
       : RequestBuilder(std::move(client), "/positions") {
     add("user", user);
   }
-  QV_DATA_LIST_SETTER(ListPositions, market, "market")
-  QV_DATA_LIST_SETTER(ListPositions, event_id, "eventId")
-  QV_DATA_SETTER(ListPositions, size_threshold, double, "sizeThreshold")
-  QV_DATA_SETTER(ListPositions, redeemable, bool, "redeemable")
-  QV_DATA_SETTER(ListPositions, mergeable, bool, "mergeable")
-  QV_DATA_SETTER(ListPositions, limit, std::uint32_t, "limit")
-  QV_DATA_SETTER(ListPositions, offset, std::uint32_t, "offset")
-  QV_DATA_SETTER(ListPositions, sort_by, PositionSortBy, "sortBy")
-  QV_DATA_SETTER(ListPositions, sort_direction, SortDirection, "sortDirection")
-  QV_DATA_SETTER(ListPositions, title, std::string_view, "title")
+  QV_JOINED_SETTER(ListPositions, market, "market")
+  QV_JOINED_SETTER(ListPositions, event_id, "eventId")
+  QV_SETTER(ListPositions, size_threshold, double, "sizeThreshold")
+  QV_SETTER(ListPositions, redeemable, bool, "redeemable")
+  QV_SETTER(ListPositions, mergeable, bool, "mergeable")
+  QV_SETTER(ListPositions, limit, std::uint32_t, "limit")
+  QV_SETTER(ListPositions, offset, std::uint32_t, "offset")
+  QV_SETTER(ListPositions, sort_by, PositionSortBy, "sortBy")
+  QV_SETTER(ListPositions, sort_direction, SortDirection, "sortDirection")
+  QV_SETTER(ListPositions, title, std::string_view, "title")
 };
 
 // GET /value
@@ -42,7 +42,7 @@ class GetPositionValue : public detail::RequestBuilder<std::vector<UserValue>> {
       : RequestBuilder(std::move(client), "/value") {
     add("user", user);
   }
-  QV_DATA_LIST_SETTER(GetPositionValue, market, "market")
+  QV_JOINED_SETTER(GetPositionValue, market, "market")
 };
 
 // GET /closed-positions
@@ -52,14 +52,21 @@ class ListClosedPositions : public detail::RequestBuilder<std::vector<ClosedPosi
       : RequestBuilder(std::move(client), "/closed-positions") {
     add("user", user);
   }
-  QV_DATA_LIST_SETTER(ListClosedPositions, market, "market")
-  QV_DATA_LIST_SETTER(ListClosedPositions, event_id, "eventId")
-  QV_DATA_SETTER(ListClosedPositions, title, std::string_view, "title")
-  QV_DATA_SETTER(ListClosedPositions, limit, std::uint32_t, "limit")
-  QV_DATA_SETTER(ListClosedPositions, offset, std::uint32_t, "offset")
-  QV_DATA_SETTER(ListClosedPositions, sort_by, ClosedPositionSortBy, "sortBy")
-  QV_DATA_SETTER(ListClosedPositions, sort_direction, SortDirection, "sortDirection")
+  QV_JOINED_SETTER(ListClosedPositions, market, "market")
+  QV_JOINED_SETTER(ListClosedPositions, event_id, "eventId")
+  QV_SETTER(ListClosedPositions, title, std::string_view, "title")
+  QV_SETTER(ListClosedPositions, limit, std::uint32_t, "limit")
+  QV_SETTER(ListClosedPositions, offset, std::uint32_t, "offset")
+  QV_SETTER(ListClosedPositions, sort_by, ClosedPositionSortBy, "sortBy")
+  QV_SETTER(ListClosedPositions, sort_direction, SortDirection, "sortDirection")
 };
+
+// The kinds /activity accepts as a filter: DEPOSIT, WITHDRAWAL and YIELD are
+// read from answers but never offered as filters.
+inline constexpr ActivityType kActivityTypeFilters[] = {
+    ActivityType::Trade,       ActivityType::Split,          ActivityType::Merge,
+    ActivityType::Redeem,      ActivityType::Reward,         ActivityType::Conversion,
+    ActivityType::MakerRebate, ActivityType::ReferralReward, ActivityType::TakerRebate};
 
 // GET /activity
 class ListActivity : public detail::RequestBuilder<std::vector<Activity>> {
@@ -68,8 +75,8 @@ class ListActivity : public detail::RequestBuilder<std::vector<Activity>> {
       : RequestBuilder(std::move(client), "/activity") {
     add("user", user);
   }
-  QV_DATA_LIST_SETTER(ListActivity, market, "market")
-  QV_DATA_LIST_SETTER(ListActivity, event_id, "eventId")
+  QV_JOINED_SETTER(ListActivity, market, "market")
+  QV_JOINED_SETTER(ListActivity, event_id, "eventId")
   // The kinds joined with ","; catch-all kinds are dropped first, and no
   // pair is added when none remains.
   ListActivity& activity_type(std::span<const ActivityType> kinds) & {
@@ -80,13 +87,13 @@ class ListActivity : public detail::RequestBuilder<std::vector<Activity>> {
     add_kinds(kinds);
     return std::move(*this);
   }
-  QV_DATA_SETTER(ListActivity, side, TradeSide, "side")
-  QV_DATA_SETTER(ListActivity, start, std::int64_t, "start")
-  QV_DATA_SETTER(ListActivity, end, std::int64_t, "end")
-  QV_DATA_SETTER(ListActivity, limit, std::uint32_t, "limit")
-  QV_DATA_SETTER(ListActivity, offset, std::uint32_t, "offset")
-  QV_DATA_SETTER(ListActivity, sort_by, ActivitySortBy, "sortBy")
-  QV_DATA_SETTER(ListActivity, sort_direction, SortDirection, "sortDirection")
+  QV_SETTER(ListActivity, side, TradeSide, "side")
+  QV_SETTER(ListActivity, start, std::int64_t, "start")
+  QV_SETTER(ListActivity, end, std::int64_t, "end")
+  QV_SETTER(ListActivity, limit, std::uint32_t, "limit")
+  QV_SETTER(ListActivity, offset, std::uint32_t, "offset")
+  QV_SETTER(ListActivity, sort_by, ActivitySortBy, "sortBy")
+  QV_SETTER(ListActivity, sort_direction, SortDirection, "sortDirection")
 
  private:
   void add_kinds(std::span<const ActivityType> kinds);

@@ -48,10 +48,9 @@ struct Body {
   std::optional<std::string> parameter;
 
   static constexpr auto json_record() {
-    using json::field;
-    return json::record("Body", field("error", &Body::error), field("code", &Body::code),
-                        field("retryable", &Body::retryable), field("trace_id", &Body::trace_id),
-                        field("parameter", &Body::parameter));
+    return json::record("Body", QV_FIELD(Body, "error", error), QV_FIELD(Body, "code", code),
+                        QV_FIELD(Body, "retryable", retryable), QV_FIELD(Body, "trace_id", trace_id),
+                        QV_FIELD(Body, "parameter", parameter));
   }
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/query.hpp"
 #include "data/records.hpp"
 #include "json/parse.hpp"
 #include "json/writer.hpp"
@@ -195,26 +196,27 @@ TEST(Records, KindsAndSidesKeepTheirWordsOrBecomeUnknown) {
 
 TEST(Records, EveryEnumerationSendsItsUpperCaseName) {
   struct Text {
-    std::string_view got, want;
+    std::string got;
+    std::string_view want;
   };
   const Text texts[] = {
-      {query_text(LeaderboardOrderBy::Vol), "VOL"},
-      {query_text(LeaderboardCategory::Economics), "ECONOMICS"},
-      {query_text(LeaderboardCategory::Finance), "FINANCE"},
-      {query_text(TimePeriod::All), "ALL"},
-      {query_text(PositionSortBy::AvgPrice), "AVG_PRICE"},
-      {query_text(ClosedPositionSortBy::Timestamp), "TIMESTAMP"},
-      {query_text(ActivitySortBy::Cash), "CASH"},
-      {query_text(TradeFilterType::Cash), "CASH"},
-      {query_text(SortDirection::Desc), "DESC"},
-      {query_text(TradeSide::Unknown), "UNKNOWN"},
-      {query_text(ActivityType::TakerRebate), "TAKER_REBATE"},
+      {core::query_text(LeaderboardOrderBy::Vol), "VOL"},
+      {core::query_text(LeaderboardCategory::Economics), "ECONOMICS"},
+      {core::query_text(LeaderboardCategory::Finance), "FINANCE"},
+      {core::query_text(TimePeriod::All), "ALL"},
+      {core::query_text(PositionSortBy::AvgPrice), "AVG_PRICE"},
+      {core::query_text(ClosedPositionSortBy::Timestamp), "TIMESTAMP"},
+      {core::query_text(ActivitySortBy::Cash), "CASH"},
+      {core::query_text(TradeFilterType::Cash), "CASH"},
+      {core::query_text(SortDirection::Desc), "DESC"},
+      {core::query_text(TradeSide::Unknown), "UNKNOWN"},
+      {core::query_text(ActivityType::TakerRebate), "TAKER_REBATE"},
   };
   for (const Text& t : texts) EXPECT_EQ(t.got, t.want);
   // Query texts and JSON words of the two record enumerations agree.
   for (int i = 0; i <= static_cast<int>(ActivityType::Unknown); ++i) {
     auto k = static_cast<ActivityType>(i);
-    EXPECT_EQ(query_text(k), json::enum_text(k));
+    EXPECT_EQ(core::query_text(k), json::enum_text(k));
   }
 }
 

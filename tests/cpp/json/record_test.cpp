@@ -28,6 +28,14 @@ constexpr auto json_enum(Side) {
   return qv::json::enum_words({{"BUY", Side::Buy}, {"SELL", Side::Sell}}, Side::Unknown);
 }
 
+// No catch-all: a word outside the table is refused.
+enum class Strict { One, Two, Three };
+constexpr auto json_enum(Strict) {
+  return qv::json::enum_words<Strict>({{"one", Strict::One}, {"two", Strict::Two}, {"three", Strict::Three}});
+}
+enum class Pair { Yes, No };
+constexpr auto json_enum(Pair) { return qv::json::enum_words<Pair>({{"yes", Pair::Yes}, {"no", Pair::No}}); }
+
 struct Ints {
   uint64_t u64 = 0;
   uint32_t u32 = 0;
@@ -263,6 +271,29 @@ TEST(Record, RichRules) {
   EXPECT_EQ(r->side, Side::Unknown);
   EXPECT_EQ(qv::json::to_value(*r).find("side")->as_string(), "UNKNOWN");
   EXPECT_EQ(qv::json::enum_text(Side::Sell), "SELL");
+}
+
+TEST(Record, EnumWithoutCatchAllRefusesOtherWords) {
+  EXPECT_EQ(read_document<Strict>(R"("two")").value(), Strict::Two);
+  EXPECT_EQ(read_document<Strict>(R"({"three":null})").value(), Strict::Three);
+  struct Case {
+    const char* text;
+    const char* expect;
+  };
+  const Case cases[] = {
+      {R"("four")", "unknown variant `four`, expected one of `one`, `two`, `three` at line 1 column 6"},
+      {R"("TWO")", "unknown variant `TWO`, expected one of `one`, `two`, `three` at line 1 column 5"},
+      {R"({"four":null})", "unknown variant `four`, expected one of `one`, `two`, `three` at line 1 column 7"},
+  };
+  for (const auto& c : cases) {
+    auto r = read_document<Strict>(c.text);
+    ASSERT_FALSE(r.ok()) << c.text;
+    EXPECT_EQ(r.error().to_string(), c.expect) << c.text;
+  }
+  auto two = read_document<Pair>(R"("maybe")");
+  ASSERT_FALSE(two.ok());
+  EXPECT_EQ(two.error().to_string(), "unknown variant `maybe`, expected `yes` or `no` at line 1 column 7");
+  EXPECT_EQ(qv::json::enum_text(Pair::No), "no");
 }
 
 TEST(Record, ListsAndOptionalDocuments) {

@@ -1,6 +1,6 @@
-#include "data/api/request_builder.hpp"
+#include "core/request_builder.hpp"
 
-namespace qv::data::detail {
+namespace qv::core {
 
 std::string join_texts(TextList items) {
   std::size_t n = items.empty() ? 0 : items.size() - 1;
@@ -14,4 +14,4 @@ std::string join_texts(TextList items) {
   return out;
 }
 
-}  // namespace qv::data::detail
+}  // namespace qv::core
