@@ -27,6 +27,7 @@
 
 #include <Python.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -199,15 +200,30 @@ void add_attr(std::vector<Attr>& out, const F& f, std::initializer_list<std::str
 
 // The attributes of T's class: its written fields in declaration order, less
 // the members named in `omit` (their keys still show in to_dict(), str()
-// and repr()).
+// and repr()). A non-empty `order` lists members whose attributes come
+// first, in that order (a class whose attribute order differs from its
+// record's field order).
 template <json::Described T>
-RecordClass record_class(const char* name, std::initializer_list<std::string_view> omit = {}) {
+RecordClass record_class(const char* name, std::initializer_list<std::string_view> omit = {},
+                         std::initializer_list<std::string_view> order = {}) {
   std::vector<Attr> attrs;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     (detail::add_attr<std::tuple_element_t<I, std::remove_cvref_t<decltype(json::RecordInfo<T>::desc.fields)>>, I>(
          attrs, std::get<I>(json::RecordInfo<T>::desc.fields), omit),
      ...);
   }(std::make_index_sequence<json::RecordInfo<T>::N>{});
+  std::size_t placed = 0;
+  for (std::string_view want : order) {
+    for (std::size_t i = placed; i < attrs.size(); ++i) {
+      if (want == attrs[i].name) {
+        std::rotate(attrs.begin() + static_cast<std::ptrdiff_t>(placed),
+                    attrs.begin() + static_cast<std::ptrdiff_t>(i),
+                    attrs.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        ++placed;
+        break;
+      }
+    }
+  }
   return RecordClass{name, std::move(attrs)};
 }
 
@@ -335,9 +351,14 @@ struct ArgOf<std::span<const std::int64_t>> {
   static constexpr Kind kind = Kind::I64List;
   static std::span<const std::int64_t> get(const Args& a, std::size_t i) { return *a.ints(i); }
 };
+// An enumeration: its table's words, refused at the call (a keyword row
+// with .only() or .at_run() reads its own WordSet instead).
 template <json::WordEnum E>
 struct ArgOf<E> {
   static constexpr Kind kind = Kind::Word;
+  static E get(const Args& a, std::size_t i) {
+    return WordSet<E, nullptr>::values[static_cast<std::size_t>(*a.word(i))];
+  }
 };
 template <json::WordEnum E>
 struct ArgOf<std::span<const E>> {
@@ -516,8 +537,10 @@ struct is_pos<Pos> : std::true_type {};
 template <class A, class P>
 constexpr Param param_row(const P& p) {
   if constexpr (is_pos<P>::value) {
-    static_assert(!is_word_arg<A> && !is_word_list_arg<A>, "positional enumerations are not supported");
-    return Param{p.name, ArgOf<arg_t<A>>::kind, true, true};
+    static_assert(!is_word_list_arg<A>, "positional enumeration lists are not supported");
+    Param row{p.name, ArgOf<arg_t<A>>::kind, true, true};
+    if constexpr (is_word_arg<A>) row.words = &WordSet<arg_t<A>, nullptr>::words;
+    return row;
   } else {
     Param row{p.name, ArgOf<arg_t<A>>::kind, false, false};
     if constexpr (!std::is_void_v<typename P::set>) {
