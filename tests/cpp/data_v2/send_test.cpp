@@ -79,6 +79,16 @@ TEST_F(Send, TooManyRequestsAreRetriedAndThePermitsComeBack) {
   EXPECT_EQ(api_->data_client().concurrency()->available(), 4u);
 }
 
+TEST_F(Send, DataV2SharesTheDataHostsClient) {
+  auto v = v2(server_.base_url());
+  const core::HttpClient& data = api_->data_client();
+  EXPECT_EQ(v.client().base_url().text(), data.base_url().text());
+  EXPECT_EQ(v.client().concurrency(), data.concurrency());
+  EXPECT_EQ(v.client().rate_limiter(), data.rate_limiter());
+  DataV2 copy = v;
+  EXPECT_EQ(copy.client().concurrency(), data.concurrency());
+}
+
 TEST_F(Send, ThePathReplacesTheBaseUrlsPath) {
   auto v = v2(server_.base_url() + "/api/v1/");
   server_.push(Reply::json(R"({"data":[],"pagination":{"limit":0,"offset":0,"has_more":false}})"));

@@ -150,6 +150,20 @@ TEST_F(Stream_, AFailedStepEndsTheWalkAfterThePagesAlreadyYielded) {
   EXPECT_EQ(server_.request_count(), 5u);
 }
 
+TEST_F(Stream_, A429OnALaterPageIsRetriedInsideThatPagesStep) {
+  server_.push(Reply::json(page("p2")));
+  server_.push(Reply::with_status(429));
+  server_.push(Reply::json(page(std::nullopt)));
+  Stream s = board();
+  ASSERT_TRUE(*pull(s));
+  auto second = pull(s);
+  ASSERT_TRUE(second && *second) << (second ? second->error().to_string() : "end");
+  EXPECT_FALSE(pull(s));
+  EXPECT_EQ(targets(), (std::vector<std::string>{kBase, std::string(kBase) + "&cursor=p2",
+                                                  std::string(kBase) + "&cursor=p2"}));
+  EXPECT_EQ(available(), 4u);
+}
+
 TEST_F(Stream_, ACancelledPullLeavesItsStepForTheNextPull) {
   Reply held = Reply::json(page(std::nullopt));
   held.hold = true;
