@@ -212,6 +212,18 @@ TEST(V2Records, RequiredFieldsRefuseNullAndNumbersInStrings) {
       {rewrite<BiggestWinner>, R"({"win_rank":4294967296})",
        "error: invalid value: integer `4294967296`, expected u32 at line 1 column 22"},
       {rewrite<Holder>, R"({"verified":1})", "error: invalid type: integer `1`, expected a boolean at line 1 column 13"},
+      {rewrite<Holder>, R"({"outcome_index":18446744073709551616})",
+       "error: invalid type: floating point `1.8446744073709552e+19`, expected u32 at line 1 column 37"},
+      {rewrite<Holder>, R"({"outcome_index":-0})", "error: invalid type: floating point `-0.0`, expected u32 at line 1 column 19"},
+      {rewrite<PricePoint>, R"({"timestamp":1e-7})", "error: invalid type: floating point `1e-7`, expected i64 at line 1 column 17"},
+      {rewrite<PricePoint>, R"({"timestamp":9223372036854775808})",
+       "error: invalid value: integer `9223372036854775808`, expected i64 at line 1 column 32"},
+      {rewrite<PricePoint>, R"({"price":1e400})", "error: number out of range at line 1 column 14"},
+      {rewrite<PricePoint>, R"({"price":tru})", "error: expected ident at line 1 column 13"},
+      {rewrite<PricePoint>, R"({"price":1 "x":2})", "error: expected `,` or `}` at line 1 column 12"},
+      {rewrite<PricePoint>, R"({"price":1,)", "error: EOF while parsing a value at line 1 column 11"},
+      {rewrite<PricePoint>, R"({"price")", "error: EOF while parsing an object at line 1 column 8"},
+      {rewrite<PricePoint>, R"({5:1})", "error: key must be a string at line 1 column 2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
