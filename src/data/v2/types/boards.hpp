@@ -1,4 +1,5 @@
-// The records of the board routes: trader and builder boards, builder volume, biggest winners.
+// The records of the board routes: trader and builder boards, builder
+// volume, biggest winners.
 //
 // Every record follows the second generation's record rules: fields declared
 // in the byte order of their keys (the array-form order and the written

@@ -200,7 +200,9 @@ constexpr auto json_enum(ComboPositionSortBy) {
 }
 constexpr std::string_view enum_name(ComboPositionSortBy) { return "ComboPositionSortBy"; }
 
-enum class ComboPositionStatus : std::uint8_t { Open, Redeemable, Partial, ResolvedWin, ResolvedLoss, ResolvedPartial };
+enum class ComboPositionStatus : std::uint8_t {
+  Open, Redeemable, Partial, ResolvedWin, ResolvedLoss, ResolvedPartial,
+};
 constexpr auto json_enum(ComboPositionStatus) {
   using C = ComboPositionStatus;
   return json::enum_words<C>({{"OPEN", C::Open},
@@ -220,7 +222,8 @@ constexpr std::string_view enum_name(FilterType) { return "FilterType"; }
 
 enum class LeaderboardBoard : std::uint8_t { Pnl, Volume };
 constexpr auto json_enum(LeaderboardBoard) {
-  return json::enum_words<LeaderboardBoard>({{"PNL", LeaderboardBoard::Pnl}, {"VOLUME", LeaderboardBoard::Volume}});
+  using L = LeaderboardBoard;
+  return json::enum_words<L>({{"PNL", L::Pnl}, {"VOLUME", L::Volume}});
 }
 constexpr std::string_view enum_name(LeaderboardBoard) { return "LeaderboardBoard"; }
 

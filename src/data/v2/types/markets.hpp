@@ -1,4 +1,5 @@
-// The records of the market routes: holders, price points, live volume, open interest, resolutions.
+// The records of the market routes: holders, price points, live volume,
+// open interest, resolutions.
 //
 // Every record follows the second generation's record rules: fields declared
 // in the byte order of their keys (the array-form order and the written

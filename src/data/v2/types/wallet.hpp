@@ -1,4 +1,5 @@
-// The records of the wallet routes: positions, combo positions, value, profit and loss, statistics, volume and approvals.
+// The records of the wallet routes: positions, combo positions, portfolio
+// value, profit and loss, statistics, volume and approvals.
 //
 // Every record follows the second generation's record rules: fields declared
 // in the byte order of their keys (the array-form order and the written
