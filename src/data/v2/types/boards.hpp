@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+
 #include "json/record.hpp"
 
 namespace qv::data::v2 {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+
 #include "json/record.hpp"
 #include "data/v2/types/common.hpp"
 #include "data/v2/types/legs.hpp"
