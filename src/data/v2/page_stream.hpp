@@ -13,7 +13,8 @@
 // runs cancels that task; its exchange, rate-limit wait or retry sleep is
 // abandoned and its concurrency permit goes back at once.
 //
-// One consumer, one pull at a time; the stream holds no lock.
+// One consumer, one pull at a time; the stream holds no lock. It may be
+// destroyed once no pull is waiting on it (a cancelled pull has returned).
 #pragma once
 
 #include <memory>
