@@ -1,0 +1,101 @@
+// Sending one second-generation request: failures as the pipeline makes them
+// (serialization with position, structured errors read under the permit,
+// retries of 429), the path replacing a base URL's own path.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "data/v2/client.hpp"
+#include "support/async_runner.hpp"
+#include "support/loopback_server.hpp"
+
+namespace qv::data::v2 {
+namespace {
+
+using test::Reply;
+
+class Send : public ::testing::Test {
+ protected:
+  DataV2 v2(const std::string& base) {
+    auto built = DataApi::builder().base_url(base).build();
+    EXPECT_TRUE(built);
+    api_.emplace(std::move(built).value());
+    return DataV2(*api_);
+  }
+
+  test::LoopbackServer server_;
+  test::AsyncRunner runner_;
+  std::optional<DataApi> api_;
+};
+
+TEST_F(Send, BodiesThatAreNotTheFormatAreSerializationErrors) {
+  auto v = v2(server_.base_url());
+  struct Case {
+    const char* body;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"", "Serialization error: EOF while parsing a value at line 1 column 0"},
+      {R"({"data":null})", "Serialization error: invalid type: null, expected struct PortfolioValue at line 1 column 12"},
+      {"{}", "Serialization error: missing field `data` at line 1 column 2"},
+      {"<html>busy</html>", "Serialization error: expected value at line 1 column 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    server_.push(Reply::json(c.body));
+    auto got = runner_.run(v.value("w").send());
+    ASSERT_FALSE(got);
+    ASSERT_NE(got.error().api(), nullptr);
+    EXPECT_EQ(got.error().api()->kind(), core::ApiErrorKind::Serialization);
+    EXPECT_EQ(got.error().to_string(), c.text);
+  }
+}
+
+TEST_F(Send, AStructuredErrorBodyIsTheStructuredError) {
+  auto v = v2(server_.base_url());
+  server_.push(Reply::json(R"({"error":"no such wallet","code":"not_found","retryable":false,"trace_id":"t9"})", 404));
+  auto got = runner_.run(v.user_stats("0x0").send());
+  ASSERT_FALSE(got);
+  ASSERT_NE(got.error().v2_error(), nullptr) << got.error().to_string();
+  EXPECT_EQ(got.error().to_string(), "Data API 404 not_found: no such wallet (trace_id t9)");
+  server_.push(Reply::with_status(500, "oops"));
+  auto plain = runner_.run(v.status().send());
+  ASSERT_FALSE(plain);
+  ASSERT_NE(plain.error().api(), nullptr);
+  EXPECT_EQ(api_->data_client().concurrency()->available(), 4u);
+}
+
+TEST_F(Send, TooManyRequestsAreRetriedAndThePermitsComeBack) {
+  auto v = v2(server_.base_url());
+  server_.push(Reply::with_status(429));
+  server_.push(Reply::with_status(425));
+  server_.push(Reply::json(R"({"data":{"proxy_wallet":"w","value":2}})"));
+  auto got = runner_.run(v.value("w").send());
+  ASSERT_TRUE(got) << got.error().to_string();
+  EXPECT_EQ(got->value, 2.0);
+  EXPECT_EQ(server_.request_count(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(server_.request(i).target, "/v2/value?user=w");
+  EXPECT_EQ(api_->data_client().concurrency()->available(), 4u);
+}
+
+TEST_F(Send, DataV2SharesTheDataHostsClient) {
+  auto v = v2(server_.base_url());
+  const core::HttpClient& data = api_->data_client();
+  EXPECT_EQ(v.client().base_url().text(), data.base_url().text());
+  EXPECT_EQ(v.client().concurrency(), data.concurrency());
+  EXPECT_EQ(v.client().rate_limiter(), data.rate_limiter());
+  DataV2 copy = v;
+  EXPECT_EQ(copy.client().concurrency(), data.concurrency());
+}
+
+TEST_F(Send, ThePathReplacesTheBaseUrlsPath) {
+  auto v = v2(server_.base_url() + "/api/v1/");
+  server_.push(Reply::json(R"({"data":[],"pagination":{"limit":0,"offset":0,"has_more":false}})"));
+  auto got = runner_.run(v.trades().cursor("").send());
+  ASSERT_TRUE(got) << got.error().to_string();
+  EXPECT_EQ(server_.request(0).target, "/v2/trades?cursor=");
+}
+
+}  // namespace
+}  // namespace qv::data::v2
