@@ -106,12 +106,21 @@ class HttpClient {
   boost::asio::awaitable<Result<TimedAnswer, ApiError>> timed_get_gated(
       std::string_view limiter_path) const;
   boost::asio::awaitable<Result<TimedAnswer, ApiError>> timed_get() const;
+  // The same gated, timed GET of `path` resolved against the base URL as a
+  // relative reference (a base path is replaced), the limiter consulted
+  // under `path`. A path that does not resolve is the Url error, returned
+  // before any permit is taken.
+  boost::asio::awaitable<Result<TimedAnswer, ApiError>> timed_get_path_gated(std::string path) const;
 
  private:
   friend class HttpClientBuilder;
   HttpClient(Url base_url, ConnectionPool pool, std::shared_ptr<RateLimiter> limiter,
              RetryConfig retry, std::shared_ptr<Semaphore> concurrency,
              std::shared_ptr<Clock> clock);
+
+  boost::asio::awaitable<Result<TimedAnswer, ApiError>> gated_timed_get(
+      Url url, std::string_view limiter_path) const;
+  boost::asio::awaitable<Result<TimedAnswer, ApiError>> timed_get_of(Url url) const;
 
   Url base_url_;
   ConnectionPool pool_;
