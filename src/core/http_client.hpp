@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <boost/asio/awaitable.hpp>
 
@@ -129,5 +130,35 @@ class HttpClient {
   std::shared_ptr<Semaphore> concurrency_;
   std::shared_ptr<Clock> clock_;
 };
+
+// What a health ping makes of its timed answer: the elapsed time for a 2xx
+// (the body is never read), else the service error built from the answer,
+// its body read while the answer's permit is still held. A body that cannot
+// be read, or whose reading is cancelled, counts as unreadable.
+template <RequestError E>
+boost::asio::awaitable<Result<Duration, E>> ping_outcome(TimedAnswer answer) {
+  const std::uint16_t status = answer.response.status();
+  if (status >= 200 && status <= 299) co_return answer.elapsed;
+  FailedResponse failed;
+  failed.status = status;
+  std::string body;
+  try {
+    auto read = co_await answer.response.body();
+    if (read)
+      body = std::move(read).value();
+    else
+      failed.body_read_failed = true;
+  } catch (...) {
+    failed.body_read_failed = true;
+  }
+  std::vector<HeaderPair> headers;
+  headers.reserve(answer.response.headers().size());
+  for (const auto& h : answer.response.headers()) headers.emplace_back(h.name, h.value);
+  failed.headers = headers;
+  failed.body = body;
+  E e = E::from_response(failed);
+  answer.permit.reset();
+  co_return Err{std::move(e)};
+}
 
 }  // namespace qv::core

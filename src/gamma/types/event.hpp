@@ -189,10 +189,8 @@ struct Event {
 namespace qv::json {
 
 template <>
-struct Codec<gamma::Event> {
-  static bool read(Reader& r, gamma::Event& out);
-  static Value write(const gamma::Event& v);
-  static Value write_owned(gamma::Event& v);
-};
+struct Codec<gamma::Event> : gamma::detail::OutOfLineCodec<gamma::Event> {};
 
 }  // namespace qv::json
+
+extern template struct qv::gamma::detail::OutOfLineCodec<qv::gamma::Event>;

@@ -327,10 +327,8 @@ struct Market {
 namespace qv::json {
 
 template <>
-struct Codec<gamma::Market> {
-  static bool read(Reader& r, gamma::Market& out);
-  static Value write(const gamma::Market& v);
-  static Value write_owned(gamma::Market& v);
-};
+struct Codec<gamma::Market> : gamma::detail::OutOfLineCodec<gamma::Market> {};
 
 }  // namespace qv::json
+
+extern template struct qv::gamma::detail::OutOfLineCodec<qv::gamma::Market>;
