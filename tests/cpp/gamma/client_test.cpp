@@ -340,6 +340,23 @@ TEST_F(Ping, FailuresBecomeTheirCases) {
   EXPECT_EQ(closed.client().concurrency()->available(), 4u);
 }
 
+// A base that parses but cannot hold a path: the ping fails before it takes a
+// permit or a cell, and so does every request.
+TEST_F(Ping, AnUnresolvablePathIsTheUrlErrorAtOnce) {
+  const Gamma g = gamma_for("localhost:8080", 1);
+  auto got = runner_.run(g.health().ping());
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error().kind(), core::ApiErrorKind::Url);
+  EXPECT_EQ(got.error().to_string(), "URL error: relative URL with a cannot-be-a-base base");
+  EXPECT_EQ(g.client().concurrency()->available(), 1u);
+  const auto& limiter = *g.client().rate_limiter();
+  core::GcraCell& cell = limiter.match("/status", nullptr)->buckets[0]->cell();
+  EXPECT_FALSE(cell.try_take(limiter.clock().now()).has_value()) << "a cell was taken";
+  auto list = runner_.run(g.events().list().send());
+  ASSERT_FALSE(list);
+  EXPECT_EQ(list.error().kind(), core::ApiErrorKind::Url);
+}
+
 TEST_F(Ping, ABaseUrlPasswordNeverShows) {
   const Gamma g = gamma_for("http://user:secret@127.0.0.1:1/");
   auto got = runner_.run(g.health().ping());
