@@ -221,6 +221,22 @@ TEST_F(RateWaits, RetriesFollowTheServiceDefaults) {
   EXPECT_EQ(server_.request_count(), 7u);
 }
 
+TEST(GammaBuild, TheTimeOutReachesEveryRequest) {
+  test::LoopbackServer server;
+  test::AsyncRunner runner;
+  const Gamma g = build(Gamma::builder().base_url(server.base_url()).timeout_ms(200));
+  Reply stalled;
+  stalled.stall = true;
+  server.push(stalled);
+  const auto start = std::chrono::steady_clock::now();
+  auto got = runner.run(g.tags().get("1").send());
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error().kind(), core::ApiErrorKind::Network);
+  EXPECT_EQ(got.error().to_string(), "Network error: error sending request for url (" + server.base_url() + "/tags/1)");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+  EXPECT_EQ(server.request_count(), 1u);  // a transport failure is never retried
+}
+
 TEST(GammaGroups, ShareOneCapOfFourRequestsInFlight) {
   test::LoopbackServer server;
   test::AsyncRunner runner;
