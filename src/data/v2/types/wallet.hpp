@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "json/record.hpp"
-#include "data/v2/types/allowance.hpp"
+#include "data/allowance.hpp"
 #include "data/v2/types/common.hpp"
 #include "data/v2/types/legs.hpp"
 
@@ -280,6 +280,10 @@ struct UserStats {
                         QV_FIELD(M, "views", views));
   }
 };
+
+// The allowance lives with the first generation's types; named here too so
+// every record field of this module resolves inside the namespace.
+using data::Allowance;
 
 // One token or operator approval; "amount" is the allowance granted.
 struct ApprovalContract {
