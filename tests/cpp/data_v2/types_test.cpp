@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/query.hpp"
 #include "data/v2/types/common.hpp"
@@ -71,6 +73,42 @@ TEST(V2ClosedEnums, ParseExactlyAndNameTheEnumerationWhenRefusing) {
   EXPECT_EQ(parse<LeaderboardBoard>("VOL").error(), "unknown LeaderboardBoard: VOL");
   EXPECT_EQ(core::query_text(PositionSortBy::CurrentValue), "CURRENT_VALUE");
   EXPECT_EQ(core::query_text(PnlInterval::OneMonth), "1m");
+}
+
+// Each closed enumeration: its texts in declaration order, each parsed back
+// to its value and sent as itself; anything else refused naming the type.
+template <ClosedEnum E>
+void expect_closed(const char* name, std::vector<std::string_view> texts, std::string_view refused) {
+  SCOPED_TRACE(name);
+  const auto& table = json::enum_table<E>;
+  ASSERT_EQ(table.words.size(), texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(table.words[i].first, texts[i]);
+    EXPECT_EQ(static_cast<std::size_t>(table.words[i].second), i);
+    auto parsed = parse<E>(texts[i]);
+    ASSERT_TRUE(parsed) << parsed.error();
+    EXPECT_EQ(core::query_text(parsed.value()), texts[i]);
+  }
+  EXPECT_EQ(parse<E>(refused).error(), std::string("unknown ") + name + ": " + std::string(refused));
+}
+
+TEST(V2ClosedEnums, EveryTextInDeclarationOrderAndEveryRefusal) {
+  expect_closed<TimePeriod>("TimePeriod", {"day", "week", "month", "all"}, "Day");
+  expect_closed<PnlInterval>("PnlInterval", {"max", "all", "1m", "1w", "1d", "12h", "6h"}, "1h");
+  expect_closed<PricesInterval>("PricesInterval", {"max", "all", "1m", "1w", "1d", "6h", "1h"}, "12h");
+  expect_closed<PnlFidelity>("PnlFidelity", {"1d", "18h", "12h", "3h", "1h"}, "6h");
+  expect_closed<PositionSortBy>("PositionSortBy",
+                                {"CURRENT_VALUE", "PRICE", "TOKENS", "UNREALIZED_PNL", "REALIZED_PNL", "TOTAL_PNL",
+                                 "TIMESTAMP"},
+                                "current_value");
+  expect_closed<ComboPositionSortBy>("ComboPositionSortBy", {"FIRST_ENTRY", "ENTRY_COST", "CURRENT_VALUE", "UPDATED"},
+                                     "UPDATED ");
+  expect_closed<ComboPositionStatus>(
+      "ComboPositionStatus", {"OPEN", "REDEEMABLE", "PARTIAL", "RESOLVED_WIN", "RESOLVED_LOSS", "RESOLVED_PARTIAL"},
+      "CLOSED");
+  expect_closed<FilterType>("FilterType", {"CASH", "TOKENS"}, "");
+  expect_closed<LeaderboardBoard>("LeaderboardBoard", {"PNL", "VOLUME"}, "pnl");
+  expect_closed<ActivitySortBy>("ActivitySortBy", {"TIMESTAMP"}, "TIMESTAMPS");
 }
 
 TEST(V2Allowance, MaxDecimalsAndOtherTexts) {
