@@ -225,6 +225,14 @@ TEST(V2Records, RequiredFieldsRefuseNullAndNumbersInStrings) {
       {rewrite<PricePoint>, R"({"price":1,)", "error: EOF while parsing a value at line 1 column 11"},
       {rewrite<PricePoint>, R"({"price")", "error: EOF while parsing an object at line 1 column 8"},
       {rewrite<PricePoint>, R"({5:1})", "error: key must be a string at line 1 column 2"},
+      {rewrite<PricePoint>, R"({"price" 1})", "error: expected `:` at line 1 column 10"},
+      {rewrite<PricePoint>, R"([0.5 60,7])", "error: expected `,` or `]` at line 1 column 6"},
+      {rewrite<Resolution>, R"({"payouts":[1 2]})", "error: expected `,` or `]` at line 1 column 15"},
+      {rewrite<Resolution>, R"({"payouts":[1,)", "error: EOF while parsing a value at line 1 column 14"},
+      {rewrite<Resolution>, R"({"payouts":[1)", "error: EOF while parsing a list at line 1 column 13"},
+      {rewrite<Resolution>, "{\"payouts\":[1,\n2,]}", "error: trailing comma at line 2 column 3"},
+      {rewrite<LiveVolume>, R"({"conditions":[{"condition_id":"a","taker_volume":1,"condition_id":"b"}]})",
+       "error: duplicate field `condition_id` at line 1 column 66"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
