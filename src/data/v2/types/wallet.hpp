@@ -281,8 +281,8 @@ struct UserStats {
   }
 };
 
-// The allowance lives with the first generation's types; named here too so
-// every record field of this module resolves inside the namespace.
+// The allowance is declared with the first generation's types; this module
+// names it too, as v2::Allowance, beside the record that carries it.
 using data::Allowance;
 
 // One token or operator approval; "amount" is the allowance granted.
