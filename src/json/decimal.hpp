@@ -1,7 +1,8 @@
 // Decimal: an exact decimal number as prices and sizes arrive, a sign, an
 // unsigned mantissa of at most 96 bits and a scale (fraction digits) from 0 to
 // 28. It keeps its scale, so 0.50 stays 0.50. Parsing and writing use integer
-// arithmetic only; a text beyond the limits is refused, never rounded.
+// arithmetic only. parse() refuses a text beyond the limits, never rounding;
+// parse_lenient() rounds surplus fractional digits.
 #pragma once
 
 #include <cstdint>
