@@ -27,6 +27,7 @@
 
 #include <Python.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -199,15 +200,30 @@ void add_attr(std::vector<Attr>& out, const F& f, std::initializer_list<std::str
 
 // The attributes of T's class: its written fields in declaration order, less
 // the members named in `omit` (their keys still show in to_dict(), str()
-// and repr()).
+// and repr()). A non-empty `order` lists members whose attributes come
+// first, in that order (a class whose attribute order differs from its
+// record's field order).
 template <json::Described T>
-RecordClass record_class(const char* name, std::initializer_list<std::string_view> omit = {}) {
+RecordClass record_class(const char* name, std::initializer_list<std::string_view> omit = {},
+                         std::initializer_list<std::string_view> order = {}) {
   std::vector<Attr> attrs;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     (detail::add_attr<std::tuple_element_t<I, std::remove_cvref_t<decltype(json::RecordInfo<T>::desc.fields)>>, I>(
          attrs, std::get<I>(json::RecordInfo<T>::desc.fields), omit),
      ...);
   }(std::make_index_sequence<json::RecordInfo<T>::N>{});
+  std::size_t placed = 0;
+  for (std::string_view want : order) {
+    for (std::size_t i = placed; i < attrs.size(); ++i) {
+      if (want == attrs[i].name) {
+        std::rotate(attrs.begin() + static_cast<std::ptrdiff_t>(placed),
+                    attrs.begin() + static_cast<std::ptrdiff_t>(i),
+                    attrs.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        ++placed;
+        break;
+      }
+    }
+  }
   return RecordClass{name, std::move(attrs)};
 }
 
@@ -282,62 +298,35 @@ struct is_span<std::span<const T>> : std::true_type {
   using element = T;
 };
 
-// What a C++ argument type is from Python, and how its value is read.
+// What a C++ argument type is from Python, and how its value is read: the
+// binder's kind and the Args reader that gives the converted value.
 template <class A>
 struct ArgOf;
-template <>
-struct ArgOf<std::string_view> {
-  static constexpr Kind kind = Kind::Text;
-  static std::string_view get(const Args& a, std::size_t i) { return *a.text(i); }
+template <class A, Kind K, auto Read>
+struct ArgRow {
+  static constexpr Kind kind = K;
+  static A get(const Args& a, std::size_t i) { return A(*(a.*Read)(i)); }
 };
+template <> struct ArgOf<std::string_view> : ArgRow<std::string_view, Kind::Text, &Args::text> {};
+template <> struct ArgOf<std::string> : ArgRow<std::string, Kind::Text, &Args::text> {};
+template <> struct ArgOf<core::TextList> : ArgRow<core::TextList, Kind::TextList, &Args::texts> {};
+template <> struct ArgOf<std::uint32_t> : ArgRow<std::uint32_t, Kind::U32, &Args::u32> {};
+template <> struct ArgOf<std::uint64_t> : ArgRow<std::uint64_t, Kind::U64, &Args::u64> {};
+template <> struct ArgOf<std::int32_t> : ArgRow<std::int32_t, Kind::I32, &Args::i32> {};
+template <> struct ArgOf<std::int64_t> : ArgRow<std::int64_t, Kind::I64, &Args::i64> {};
+template <> struct ArgOf<double> : ArgRow<double, Kind::F64, &Args::f64> {};
+template <> struct ArgOf<bool> : ArgRow<bool, Kind::Bool, &Args::flag> {};
 template <>
-struct ArgOf<std::string> {
-  static constexpr Kind kind = Kind::Text;
-  static std::string get(const Args& a, std::size_t i) { return *a.text(i); }
-};
-template <>
-struct ArgOf<core::TextList> {
-  static constexpr Kind kind = Kind::TextList;
-  static core::TextList get(const Args& a, std::size_t i) { return *a.texts(i); }
-};
-template <>
-struct ArgOf<std::uint32_t> {
-  static constexpr Kind kind = Kind::U32;
-  static std::uint32_t get(const Args& a, std::size_t i) { return *a.u32(i); }
-};
-template <>
-struct ArgOf<std::uint64_t> {
-  static constexpr Kind kind = Kind::U64;
-  static std::uint64_t get(const Args& a, std::size_t i) { return *a.u64(i); }
-};
-template <>
-struct ArgOf<std::int32_t> {
-  static constexpr Kind kind = Kind::I32;
-  static std::int32_t get(const Args& a, std::size_t i) { return *a.i32(i); }
-};
-template <>
-struct ArgOf<std::int64_t> {
-  static constexpr Kind kind = Kind::I64;
-  static std::int64_t get(const Args& a, std::size_t i) { return *a.i64(i); }
-};
-template <>
-struct ArgOf<double> {
-  static constexpr Kind kind = Kind::F64;
-  static double get(const Args& a, std::size_t i) { return *a.f64(i); }
-};
-template <>
-struct ArgOf<bool> {
-  static constexpr Kind kind = Kind::Bool;
-  static bool get(const Args& a, std::size_t i) { return *a.flag(i); }
-};
-template <>
-struct ArgOf<std::span<const std::int64_t>> {
-  static constexpr Kind kind = Kind::I64List;
-  static std::span<const std::int64_t> get(const Args& a, std::size_t i) { return *a.ints(i); }
-};
+struct ArgOf<std::span<const std::int64_t>>
+    : ArgRow<std::span<const std::int64_t>, Kind::I64List, &Args::ints> {};
+// An enumeration: its table's words, refused at the call (a keyword row
+// with .only() or .at_run() reads its own WordSet instead).
 template <json::WordEnum E>
 struct ArgOf<E> {
   static constexpr Kind kind = Kind::Word;
+  static E get(const Args& a, std::size_t i) {
+    return WordSet<E, nullptr>::values[static_cast<std::size_t>(*a.word(i))];
+  }
 };
 template <json::WordEnum E>
 struct ArgOf<std::span<const E>> {
@@ -516,8 +505,10 @@ struct is_pos<Pos> : std::true_type {};
 template <class A, class P>
 constexpr Param param_row(const P& p) {
   if constexpr (is_pos<P>::value) {
-    static_assert(!is_word_arg<A> && !is_word_list_arg<A>, "positional enumerations are not supported");
-    return Param{p.name, ArgOf<arg_t<A>>::kind, true, true};
+    static_assert(!is_word_list_arg<A>, "positional enumeration lists are not supported");
+    Param row{p.name, ArgOf<arg_t<A>>::kind, true, true};
+    if constexpr (is_word_arg<A>) row.words = &WordSet<arg_t<A>, nullptr>::words;
+    return row;
   } else {
     Param row{p.name, ArgOf<arg_t<A>>::kind, false, false};
     if constexpr (!std::is_void_v<typename P::set>) {
