@@ -98,7 +98,7 @@ constexpr auto kSearchDecl = shell<g::Search>(
 
 constexpr auto kUserDecl = shell<g::User>("GammaUser", method("get", &g::User::get, arg("address")));
 
-// The ping times one GET of "/status"; Python gets float seconds.
+// The ping times one GET of the service's status page; Python gets float seconds.
 constexpr auto kHealthDecl = shell<g::Health>("GammaHealth", method("ping", &g::Health::ping));
 
 }  // namespace
