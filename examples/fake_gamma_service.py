@@ -196,14 +196,22 @@ def make_handler(service: GammaService):
     return Handler
 
 
+class QuietServer(ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address) -> None:
+        # A client closing its pooled connections at exit is no error.
+        if not isinstance(sys.exc_info()[1], (ConnectionResetError, BrokenPipeError)):
+            super().handle_error(request, client_address)
+
+
 class FakeGammaService:
     """The service on a background thread; used by tests and by main()."""
 
     def __init__(self, port: int = 0, verbose: bool = False) -> None:
         handler = make_handler(GammaService())
         handler.quiet = not verbose
-        self.httpd = ThreadingHTTPServer(("127.0.0.1", port), handler)
-        self.httpd.daemon_threads = True
+        self.httpd = QuietServer(("127.0.0.1", port), handler)
         self._thread: threading.Thread | None = None
 
     @property
