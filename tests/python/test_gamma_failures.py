@@ -76,12 +76,13 @@ DECODING = [
     (Answer(200, json_body=[{"id": "5120"}]), lambda g: g.markets().list()),
     (Answer(200, json_body={"count": "12"}), lambda g: g.events().comment_count("1")),
     (Answer(200, body=b"null"), lambda g: g.tags().get("1")),
+    (Answer(200, body=b"null"), lambda g: g.series().list()),
 ]
 
 
 @pytest.mark.parametrize("answer,call", DECODING)
 def test_decoding_failures(twin, gamma_server, answer, call):
-    for path in ("/events", "/markets", "/events/1/comments/count", "/tags/1"):
+    for path in ("/events", "/markets", "/events/1/comments/count", "/tags/1", "/series"):
         gamma_server.script(path, answer)
     with pytest.raises(q.ApiError) as info:
         twin.run(call)

@@ -35,6 +35,8 @@ REQUESTS = [
      "", "tags", q.Tag, 2),
     ("event-tweet-count", lambda g: g.events().tweet_count("903"), "/events/903/tweet-count", "", "count",
      q.CountResponse, None),
+    ("event-count-empty-id", lambda g: g.events().tweet_count(""), "/events//tweet-count", "", "count",
+     q.CountResponse, None),
     ("event-comment-count", lambda g: g.events().comment_count(id="903"), "/events/903/comments/count", "",
      "count", q.CountResponse, None),
     # markets
@@ -70,6 +72,7 @@ REQUESTS = [
      "limit=3&offset=2&order=label&ascending=true&include_template=false&is_carousel=true", "tags", q.Tag, 2),
     ("tag-get", lambda g: g.tags().get("44"), "/tags/44", "", "tag", q.Tag, None),
     ("tag-by-slug-dot", lambda g: g.tags().get_by_slug("."), "/tags/slug/%2E", "", "tag", q.Tag, None),
+    ("tag-by-slug-empty", lambda g: g.tags().get_by_slug(""), "/tags/slug/", "", "tag", q.Tag, None),
     ("tag-related", lambda g: g.tags().get_related("44", status="all", omit_empty=True),
      "/tags/44/related-tags", "omit_empty=true&status=all", "related_tags", q.RelatedTag, 2),
     ("tag-related-dotdot", lambda g: g.tags().get_related(".."), "/tags/%2E%2E/related-tags", "",
@@ -215,3 +218,9 @@ def test_unawaited_call_still_sends(gamma_server):
 
     assert len(asyncio.run(main())) == 2
     assert server.requests[0].query == "limit=1"
+
+
+def test_numpy_bool_is_a_flag(twin, gamma_server):
+    numpy = pytest.importorskip("numpy")
+    twin.run(lambda g: g.markets().get("5120", include_tag=numpy.bool_(False)))
+    assert gamma_server.requests[0].query == "include_tag=false"
