@@ -163,12 +163,12 @@ def pydantic_models(pydantic):
     config = ConfigDict(strict=True, populate_by_name=True)
 
     def model(name, fields, token=None, tag=None):
-        spec = {}
+        columns = {}
         for key, kind in fields:
             t = peer_type(kind, token, tag)
             default = ... if kind == "T" else [] if kind in ("tokens", "tags") else None
-            spec[snake(key)] = (t, Field(default=default, alias=key))
-        return create_model(name, __config__=config, **spec)
+            columns[snake(key)] = (t, Field(default=default, alias=key))
+        return create_model(name, __config__=config, **columns)
 
     token = model("Token", TOKEN_FIELDS)
     tag = model("Tag", TAG_FIELDS)
@@ -178,16 +178,16 @@ def pydantic_models(pydantic):
 
 def msgspec_types(msgspec):
     def struct(name, fields, token=None, tag=None):
-        spec = []
+        columns = []
         for key, kind in fields:
             t = peer_type(kind, token, tag)
             if kind == "T":
-                spec.append((snake(key), t))
+                columns.append((snake(key), t))
             elif kind in ("tokens", "tags"):
-                spec.append((snake(key), t, msgspec.field(default_factory=list)))
+                columns.append((snake(key), t, msgspec.field(default_factory=list)))
             else:
-                spec.append((snake(key), t, None))
-        return msgspec.defstruct(name, spec, kw_only=True, rename={snake(k): k for k, _ in fields})
+                columns.append((snake(key), t, None))
+        return msgspec.defstruct(name, columns, kw_only=True, rename={snake(k): k for k, _ in fields})
 
     token = struct("Token", TOKEN_FIELDS)
     tag = struct("Tag", TAG_FIELDS)
