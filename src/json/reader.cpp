@@ -3,12 +3,17 @@
 #include "util/debug_quote.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "json/format.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qv::json {
 
@@ -22,14 +27,45 @@ constexpr std::string_view kControl = "control character (\\u0000-\\u001F) found
 
 inline bool is_digit(int c) noexcept { return c >= '0' && c <= '9'; }
 
-// True when any of the 8 bytes is '"', '\\' or below 0x20.
-inline bool has_special(uint64_t w) noexcept {
+// Offset of the first '"', '\\' or control byte (below 0x20) in s[0, n), or
+// n when there is none. Strings are most of a body's bytes, so this runs 16
+// bytes a step where SSE2 is there (every x86-64), 8 a step elsewhere.
+inline std::size_t find_special(const char* s, std::size_t n) noexcept {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i bslash = _mm_set1_epi8('\\');
+  const __m128i below_space = _mm_set1_epi8(0x1F);
+  while (n - i >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    // v <= 0x1F (unsigned) exactly when max(v, 0x1F) == 0x1F.
+    const __m128i ctrl = _mm_cmpeq_epi8(_mm_max_epu8(v, below_space), below_space);
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, bslash)), ctrl);
+    const unsigned mask = unsigned(_mm_movemask_epi8(hit));
+    if (mask) return i + unsigned(__builtin_ctz(mask));
+    i += 16;
+  }
+#endif
+  // Word at a time: the lowest flagged byte of each test is exact (a borrow
+  // only runs upward, from a byte that is itself flagged).
   constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-  auto has_zero = [&](uint64_t x) { return (x - ones) & ~x & highs; };
-  uint64_t quote = has_zero(w ^ (ones * '"'));
-  uint64_t bslash = has_zero(w ^ (ones * '\\'));
-  uint64_t ctrl = (w - ones * 0x20) & ~w & highs;
-  return (quote | bslash | ctrl) != 0;
+  while (n - i >= 8) {
+    uint64_t w;
+    std::memcpy(&w, s + i, 8);
+    const uint64_t q = w ^ (ones * '"');
+    const uint64_t b = w ^ (ones * '\\');
+    const uint64_t hit = (((q - ones) & ~q) | ((b - ones) & ~b) | (w - ones * 0x20)) & ~w & highs;
+    if (hit) {
+      if constexpr (std::endian::native == std::endian::little) return i + unsigned(__builtin_ctzll(hit)) / 8;
+      break;  // the byte loop below finds it
+    }
+    i += 8;
+  }
+  for (; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c == '"' || c == '\\' || c < 0x20) return i;
+  }
+  return n;
 }
 
 inline void append_utf8(std::string& out, uint32_t cp) {
@@ -495,33 +531,22 @@ bool Reader::parse_string_view(std::string_view& out) {
   const std::size_t n = text_.size();
   const std::size_t start = i_;
   // Fast path: no escapes, the content is a view of the text.
-  for (;;) {
-    while (n - i_ >= 8) {
-      uint64_t w;
-      std::memcpy(&w, s + i_, 8);
-      if (has_special(w)) break;
-      i_ += 8;
-    }
-    if (i_ >= n) return fail_at_index(std::string(kEofString));
-    unsigned char c = static_cast<unsigned char>(s[i_]);
-    if (c == '"') {
-      out = std::string_view(s + start, i_ - start);
-      ++i_;
-      return true;
-    }
-    if (c == '\\') break;
+  i_ += find_special(s + i_, n - i_);
+  if (i_ >= n) return fail_at_index(std::string(kEofString));
+  if (s[i_] == '"') {
+    out = std::string_view(s + start, i_ - start);
     ++i_;
-    if (c < 0x20) return fail_at_index(std::string(kControl));
+    return true;
+  }
+  if (s[i_] != '\\') {
+    ++i_;
+    return fail_at_index(std::string(kControl));
   }
   // Slow path: decode into the scratch buffer.
   scratch_.assign(s + start, i_ - start);
   for (;;) {
-    std::size_t run = i_;
-    while (i_ < n) {
-      unsigned char c = static_cast<unsigned char>(s[i_]);
-      if (c == '"' || c == '\\' || c < 0x20) break;
-      ++i_;
-    }
+    const std::size_t run = i_;
+    i_ += find_special(s + i_, n - i_);
     scratch_.append(s + run, i_ - run);
     if (i_ >= n) return fail_at_index(std::string(kEofString));
     unsigned char c = static_cast<unsigned char>(s[i_++]);

@@ -45,6 +45,8 @@ class Reader {
 
   std::string_view text() const noexcept { return text_; }
   std::size_t index() const noexcept { return i_; }
+  // True while no array or object is open: the next value is the document's.
+  bool at_top() const noexcept { return depth_ == kNestingBudget; }
 
   // Skips whitespace (space, tab, LF, CR) and returns the next byte without
   // consuming it, or -1 at the end of the text.

@@ -238,7 +238,22 @@ struct Codec<std::optional<T>> {
 template <class T>
 struct Codec<std::vector<T>> {
   static bool read(Reader& r, std::vector<T>& out) {
-    return r.read_array([&out](Reader& rr) {
+    if (!r.at_top()) {
+      return r.read_array([&out](Reader& rr) {
+        out.emplace_back();
+        return Codec<T>::read(rr, out.back());
+      });
+    }
+    // The document's own list is most of the body: once a few elements are
+    // read, room for the rest is reserved from their average length, so the
+    // list does not regrow and move every element as it goes.
+    std::size_t first = 0;
+    return r.read_array([&](Reader& rr) {
+      if (out.empty()) {
+        first = rr.index();
+      } else if (out.size() == kSample) {
+        reserve_rest(out, rr.index() - first, rr.text().size() - rr.index());
+      }
       out.emplace_back();
       return Codec<T>::read(rr, out.back());
     });
@@ -254,6 +269,20 @@ struct Codec<std::vector<T>> {
     a.reserve(v.size());
     for (T& e : v) a.push_back(detail::write_owned(e));
     return Value(std::move(a));
+  }
+
+ private:
+  static constexpr std::size_t kSample = 8;
+  // `used` text bytes held the first kSample elements; `rest` bytes remain.
+  // The reservation never takes more than twice the remaining text, so a
+  // body whose first elements are short and whose last one is huge cannot
+  // make it reserve an outsized block.
+  static void reserve_rest(std::vector<T>& out, std::size_t used, std::size_t rest) {
+    const std::size_t per = std::max<std::size_t>(used / kSample, 1);
+    std::size_t more = rest / per;
+    more += more / 16 + 1;
+    more = std::min(more, 2 * rest / sizeof(T) + 1);
+    if (more > kSample) out.reserve(out.size() + more);
   }
 };
 

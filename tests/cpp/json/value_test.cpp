@@ -157,6 +157,44 @@ TEST(ParseValue, Strings) {
   EXPECT_EQ(r.error().to_string(), "invalid escape at line 2 column 3");
 }
 
+// The string scan steps over whole blocks of bytes: every special byte must
+// stop it at its own offset, wherever it falls in or across a block, and no
+// other byte may (high bytes, DEL and space included).
+TEST(ParseValue, StringScanStopsAtEverySpecialByteAtAnyOffset) {
+  const std::string filler = "a\x7f \xC3\xA9\xF0\x9F\x98\x80~!#$%&'()*+,-./0123456789:;<=>?@[]^_`{|}";
+  for (std::size_t p = 0; p < 70; ++p) {
+    const std::string before = filler.substr(0, p % filler.size()) + std::string(p - p % filler.size(), 'x');
+    const std::string col = std::to_string(before.size() + 2);
+    for (const char* tail : {"", "yz", "0123456789abcdefghijklmnopqrstuvwxyz"}) {
+      auto ok = parse_value("\"" + before + "\"");
+      ASSERT_TRUE(ok.ok()) << p;
+      EXPECT_EQ(ok->as_string(), before) << p;
+
+      auto esc = parse_value("\"" + before + "\\n" + tail + "\"");
+      ASSERT_TRUE(esc.ok()) << p;
+      EXPECT_EQ(esc->as_string(), before + "\n" + tail) << p;
+
+      for (char ctrl : {'\x01', '\x1f', '\n', '\0'}) {
+        auto bad = parse_value("\"" + before + ctrl + tail + "\"");
+        ASSERT_FALSE(bad.ok()) << p;
+        // A line feed counts as the start of a new line.
+        const std::string where = ctrl == '\n' ? "line 2 column 0" : "line 1 column " + col;
+        EXPECT_EQ(bad.error().to_string(),
+                  "control character (\\u0000-\\u001F) found while parsing a string at " + where)
+            << p << " " << int(ctrl);
+        // The same after an escape, in the decoding loop.
+        auto bad2 = parse_value("\"\\t" + before + ctrl + tail + "\"");
+        ASSERT_FALSE(bad2.ok()) << p;
+        EXPECT_EQ(bad2.error().message, "control character (\\u0000-\\u001F) found while parsing a string");
+      }
+    }
+    auto eof = parse_value("\"" + before);
+    ASSERT_FALSE(eof.ok()) << p;
+    EXPECT_EQ(eof.error().to_string(),
+              "EOF while parsing a string at line 1 column " + std::to_string(before.size() + 1));
+  }
+}
+
 TEST(ParseValue, DepthLimit) {
   auto nested = [](int n, char open, char close) {
     return std::string(size_t(n), open) + std::string(size_t(n), close);
