@@ -36,13 +36,20 @@ inline std::size_t find_special(const char* s, std::size_t n) noexcept {
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i bslash = _mm_set1_epi8('\\');
   const __m128i below_space = _mm_set1_epi8(0x1F);
-  while (n - i >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+  auto hits = [&](std::size_t at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
     // v <= 0x1F (unsigned) exactly when max(v, 0x1F) == 0x1F.
     const __m128i ctrl = _mm_cmpeq_epi8(_mm_max_epu8(v, below_space), below_space);
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, bslash)), ctrl);
-    const unsigned mask = unsigned(_mm_movemask_epi8(hit));
+    return unsigned(_mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, bslash)), ctrl)));
+  };
+  while (n - i >= 32) {
+    const unsigned mask = hits(i) | hits(i + 16) << 16;
     if (mask) return i + unsigned(__builtin_ctz(mask));
+    i += 32;
+  }
+  if (n - i >= 16) {
+    if (const unsigned mask = hits(i)) return i + unsigned(__builtin_ctz(mask));
     i += 16;
   }
 #endif

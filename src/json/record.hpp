@@ -42,6 +42,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -382,6 +383,32 @@ void write_member(const F& f, R& rec, Member& slot) {
   slot = Member{std::string(f.out_key()), std::move(v)};
 }
 
+// Equal keys, compared a word at a time: keys are short, and a call to
+// memcmp per member costs more than the comparison itself.
+inline bool same_key(std::string_view a, std::string_view b) noexcept {
+  std::size_t n = a.size();
+  if (n != b.size()) return false;
+  const char* p = a.data();
+  const char* q = b.data();
+  for (; n >= 8; n -= 8, p += 8, q += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, p, 8);
+    std::memcpy(&y, q, 8);
+    if (x != y) return false;
+  }
+  if (n >= 4) {  // the last four bytes may overlap the first four
+    std::uint32_t x, y, u, v;
+    std::memcpy(&x, p, 4);
+    std::memcpy(&y, q, 4);
+    std::memcpy(&u, p + n - 4, 4);
+    std::memcpy(&v, q + n - 4, 4);
+    return x == y && u == v;
+  }
+  for (; n; --n)
+    if (*p++ != *q++) return false;
+  return true;
+}
+
 constexpr bool key_before(std::string_view a, std::string_view b) noexcept {
   return a.size() != b.size() ? a.size() < b.size() : a < b;
 }
@@ -427,7 +454,7 @@ struct RecordInfo {
   // Keys are matched by length first, then bytes; the field after the last
   // one matched is tried first, since answers tend to keep one key order.
   static std::size_t find(std::string_view key, std::size_t hint) noexcept {
-    if (hint < N && keys[hint].size() == key.size() && keys[hint] == key) return hint;
+    if (hint < N && detail::same_key(keys[hint], key)) return hint;
     std::size_t lo = 0, hi = N;
     while (lo < hi) {
       std::size_t mid = (lo + hi) / 2;
@@ -436,7 +463,7 @@ struct RecordInfo {
       else
         hi = mid;
     }
-    if (lo < N && keys[by_key[lo]] == key) return by_key[lo];
+    if (lo < N && detail::same_key(keys[by_key[lo]], key)) return by_key[lo];
     return npos;
   }
 
