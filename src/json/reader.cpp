@@ -576,7 +576,12 @@ bool Reader::read_string_view(std::string_view& out) {
 bool Reader::read_string(std::string& out) {
   std::string_view v;
   if (!read_string_view(v)) return false;
-  out.assign(v.data(), v.size());
+  // A fresh string is built at its size in one step; assigning into a short
+  // one would grow it through the general replace path.
+  if (v.size() > out.capacity())
+    out = std::string(v);
+  else
+    out.assign(v.data(), v.size());
   return true;
 }
 
@@ -588,7 +593,7 @@ bool Reader::enter() {
   return true;
 }
 
-int Reader::object_next(bool& first, std::string_view& key) {
+int Reader::object_next(bool& first, std::string_view& key, std::string_view guess) {
   int c = peek();
   if (c == '}') return 0;
   if (c < 0) return fail_at_peek(std::string(kEofObject)), -1;
@@ -602,6 +607,15 @@ int Reader::object_next(bool& first, std::string_view& key) {
     if (c < 0) return fail_at_peek(std::string(kEofValue)), -1;
   }
   if (c != '"') return fail_at_peek("key must be a string"), -1;
+  // The guessed key, closing quote included, taken in place without a scan:
+  // the same view a scan would give, as the guess has nothing to unescape.
+  const std::size_t len = guess.size();
+  if (len && text_.size() - i_ > len + 1 && text_[i_ + 1 + len] == '"' &&
+      detail::same_bytes(text_.data() + i_ + 1, guess.data(), len)) {
+    key = text_.substr(i_ + 1, len);
+    i_ += len + 2;
+    return 2;
+  }
   return parse_string_view(key) ? 1 : -1;
 }
 

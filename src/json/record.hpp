@@ -42,7 +42,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -383,30 +382,8 @@ void write_member(const F& f, R& rec, Member& slot) {
   slot = Member{std::string(f.out_key()), std::move(v)};
 }
 
-// Equal keys, compared a word at a time: keys are short, and a call to
-// memcmp per member costs more than the comparison itself.
 inline bool same_key(std::string_view a, std::string_view b) noexcept {
-  std::size_t n = a.size();
-  if (n != b.size()) return false;
-  const char* p = a.data();
-  const char* q = b.data();
-  for (; n >= 8; n -= 8, p += 8, q += 8) {
-    std::uint64_t x, y;
-    std::memcpy(&x, p, 8);
-    std::memcpy(&y, q, 8);
-    if (x != y) return false;
-  }
-  if (n >= 4) {  // the last four bytes may overlap the first four
-    std::uint32_t x, y, u, v;
-    std::memcpy(&x, p, 4);
-    std::memcpy(&y, q, 4);
-    std::memcpy(&u, p + n - 4, 4);
-    std::memcpy(&v, q + n - 4, 4);
-    return x == y && u == v;
-  }
-  for (; n; --n)
-    if (*p++ != *q++) return false;
-  return true;
+  return a.size() == b.size() && same_bytes(a.data(), b.data(), a.size());
 }
 
 constexpr bool key_before(std::string_view a, std::string_view b) noexcept {
@@ -428,6 +405,12 @@ struct RecordInfo {
 
   static constexpr std::array<std::string_view, N> keys =
       std::apply([](const auto&... f) { return std::array<std::string_view, N>{f.key...}; }, desc.fields);
+  static_assert([] {
+    for (std::string_view k : keys)
+      for (char c : k)
+        if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
+    return true;
+  }(), "a record key is matched in place, so it must need no escape");
   static constexpr std::array<bool, N> required =
       std::apply([](const auto&... f) { return std::array<bool, N>{f.required()...}; }, desc.fields);
   static constexpr std::array<bool, N> or_empty =
@@ -478,10 +461,12 @@ struct RecordInfo {
     std::size_t hint = 0;
     for (;;) {
       std::string_view key;
-      int s = r.object_next(first, key);
+      // Answers tend to keep one key order: the key after the last one
+      // matched is tried in place first.
+      int s = r.object_next(first, key, hint < N ? keys[hint] : std::string_view());
       if (s < 0) return false;
       if (s == 0) break;
-      std::size_t i = find(key, hint);
+      std::size_t i = s == 2 ? hint : find(key, hint);
       if (i == npos) {
         if (!r.object_colon() || !r.skip_value()) return false;
         continue;
