@@ -27,6 +27,10 @@ constexpr std::string_view kControl = "control character (\\u0000-\\u001F) found
 
 inline bool is_digit(int c) noexcept { return c >= '0' && c <= '9'; }
 
+constexpr uint64_t kMaxExactDouble = uint64_t(1) << 53;
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // Offset of the first '"', '\\' or control byte (below 0x20) in s[0, n), or
 // n when there is none. Strings are most of a body's bytes, so this runs 16
 // bytes a step where SSE2 is there (every x86-64), 8 a step elsewhere.
@@ -314,6 +318,12 @@ bool Reader::parse_number(Number& out) {
     return fail_at_index("invalid number");
   }
   bool is_float = false;
+  // Every digit as one integer while it stays exact in a double, and the
+  // count of digits after the point: most prices and sizes convert from
+  // these two with one exact operation (see below).
+  uint64_t digits = mag;
+  bool digits_exact = !overflow && mag <= kMaxExactDouble;
+  long frac_digits = 0;
   if (i_ < n && s[i_] == '.') {
     is_float = true;
     ++i_;
@@ -329,9 +339,15 @@ bool Reader::parse_number(Number& out) {
         any_nonzero = true;
         lead_exp = -pos;
       }
+      if (digits_exact) {
+        digits = digits * 10 + unsigned(s[i_] - '0');
+        digits_exact = digits <= kMaxExactDouble;
+        ++frac_digits;
+      }
       ++i_;
     }
   }
+  long exp10 = 0;
   if (i_ < n && (s[i_] == 'e' || s[i_] == 'E')) {
     is_float = true;
     ++i_;
@@ -348,6 +364,7 @@ bool Reader::parse_number(Number& out) {
       ++i_;
     }
     lead_exp += eneg ? -e : e;
+    exp10 = eneg ? -e : e;
   }
   if (!is_float && !overflow) {
     if (!neg) {
@@ -363,6 +380,16 @@ bool Reader::parse_number(Number& out) {
     // "-0" is the float negative zero.
   }
   out.kind = Number::Kind::F64;
+  // An integer below 2^53 and a power of ten up to 1e22 are both exact
+  // doubles, and one IEEE multiplication or division rounds correctly: the
+  // same value the full conversion gives.
+  exp10 -= frac_digits;
+  if (digits_exact && exp10 >= -22 && exp10 <= 22) {
+    double v = double(digits);
+    v = exp10 < 0 ? v / kPow10[-exp10] : v * kPow10[exp10];
+    out.f = neg ? -v : v;
+    return true;
+  }
   double v = 0;
   auto res = std::from_chars(s + start, s + i_, v);
   if (res.ec == std::errc::result_out_of_range) {

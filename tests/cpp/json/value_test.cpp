@@ -1,7 +1,10 @@
 // Free-form values: parse_value, number classification, strings, the Value API.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
 
 #include "json/json.hpp"
@@ -192,6 +195,36 @@ TEST(ParseValue, StringScanStopsAtEverySpecialByteAtAnyOffset) {
     ASSERT_FALSE(eof.ok()) << p;
     EXPECT_EQ(eof.error().to_string(),
               "EOF while parsing a string at line 1 column " + std::to_string(before.size() + 1));
+  }
+}
+
+// Short decimals take a shortcut (one exact multiplication or division);
+// every number must still read as the very double the full conversion gives.
+TEST(ParseValue, FloatsReadAsTheFullConversionGivesThem) {
+  std::mt19937_64 rng(11);
+  auto check = [](const std::string& text) {
+    double want = 0;
+    auto res = std::from_chars(text.data(), text.data() + text.size(), want);
+    ASSERT_EQ(res.ec, std::errc()) << text;
+    auto r = qv::json::read_document<double>(text);
+    ASSERT_TRUE(r.ok()) << text << ": " << r.error().to_string();
+    EXPECT_EQ(std::memcmp(&*r, &want, sizeof want), 0) << text << " " << *r << " " << want;
+  };
+  for (const char* t : {"0.1", "0.3", "-0.0", "0e0", "9007199254740993.5", "9007199254740992.0",
+                        "4503599627370497.5", "1e22", "1e23", "8.98846567431158e307", "123456789012345678e-18",
+                        "0.000000000000000000000001", "2.2250738585072014e-308", "5e-324", "1.7976931348623157e308",
+                        "100000000000000000000000.0", "-1.5e-7", "3.141592653589793", "0.1e1", "12.34E+5"}) {
+    check(t);
+  }
+  for (int k = 0; k < 20000; ++k) {
+    const int int_len = int(rng() % 10), frac_len = int(rng() % 18);
+    std::string t = rng() & 1 ? "-" : "";
+    t += int_len ? std::to_string(1 + rng() % 9) : "0";
+    for (int d = 1; d < int_len; ++d) t += char('0' + rng() % 10);
+    if (frac_len) t += '.';
+    for (int d = 0; d < frac_len; ++d) t += char('0' + rng() % 10);
+    if (rng() % 3 == 0) t += "e" + std::to_string(int(rng() % 61) - 30);
+    check(t);
   }
 }
 
