@@ -115,7 +115,7 @@ void print_rows(const std::vector<Contender>& cs, std::size_t bytes) {
 
 void print_ratio(const char* what, std::vector<double> r) {
   std::sort(r.begin(), r.end());
-  std::printf("  %-40s %10.2f   (rounds: %.2f to %.2f)\n", what, median(r), r.front(), r.back());
+  std::printf("  %-40s %10.2f   (median of per-round ratios; rounds %.2f to %.2f)\n", what, median(r), r.front(), r.back());
 }
 
 template <class T>
@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
     interleave(cs, rounds, rng);
     print_rows(cs, body.size());
 #ifdef QV_BENCH_SIMDJSON
-    print_ratio("speed typed / simdjson (median ratio)", speed_ratios(cs[0], cs[1]));
+    print_ratio("typed reader / simdjson On-Demand, speed", speed_ratios(cs[0], cs[1]));
     std::printf("  simdjson kernels: %s\n", bench::SimdjsonTrades::kernel());
 #else
     std::printf("  (simdjson not installed at build time: no peer row)\n");

@@ -96,7 +96,11 @@ bool SimdjsonTrades::read(std::vector<Trade>& out, std::string& error) {
   static_assert(Info::N <= 32);
   try {
     od::document doc = s_->parser.iterate(s_->padded);
-    for (od::object obj : doc.get_array()) read_trade(obj, out.emplace_back());
+    od::array list = doc.get_array();
+    // Counting walks the structural index only; the list is then filled
+    // without regrowing, as the typed reader's is.
+    out.reserve(list.count_elements());
+    for (od::object obj : list) read_trade(obj, out.emplace_back());
     return true;
   } catch (const std::exception& e) {
     error = e.what();
