@@ -35,6 +35,7 @@ from __future__ import annotations
 
 import argparse
 import asyncio
+import gc
 import io
 import json
 import os
@@ -245,6 +246,9 @@ async def async_block(c: Client, n: int, pace: float) -> tuple[list[float], floa
 
 def run_block(loop: asyncio.AbstractEventLoop, c: Client, n: int, pace: float):
     p = pace if c.paced else 0.0
+    # The garbage a previous block left (5,000 records of objects) is
+    # collected now, not timed inside whichever block comes next.
+    gc.collect()
     if c.is_async:
         return loop.run_until_complete(async_block(c, n, p))
     return sync_block(c, n, p)
@@ -630,7 +634,7 @@ def main(argv: list[str] | None = None) -> int:
     ap = argparse.ArgumentParser(description="quorvane data-service benchmark")
     ap.add_argument("--serve", action="store_true", help=argparse.SUPPRESS)
     ap.add_argument("--rounds", type=int, default=7, help="rounds, each one block per client")
-    ap.add_argument("--small", type=int, default=20, help="calls per block, small answer")
+    ap.add_argument("--small", type=int, default=30, help="calls per block, small answer")
     ap.add_argument("--large", type=int, default=4, help="calls per block, large answer")
     ap.add_argument("--pace", type=float, default=0.06,
                     help="seconds between call starts (>= 0.056 keeps quorvane's limiter idle)")

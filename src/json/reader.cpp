@@ -34,7 +34,7 @@ constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8
 // Offset of the first '"', '\\' or control byte (below 0x20) in s[0, n), or
 // n when there is none. Strings are most of a body's bytes, so this runs 16
 // bytes a step where SSE2 is there (every x86-64), 8 a step elsewhere.
-inline std::size_t find_special(const char* s, std::size_t n) noexcept {
+[[gnu::always_inline]] inline std::size_t find_special(const char* s, std::size_t n) noexcept {
   std::size_t i = 0;
 #if defined(__SSE2__)
   const __m128i quote = _mm_set1_epi8('"');
