@@ -99,7 +99,7 @@ double median(std::vector<double> v) {
 }
 
 // Speed of a relative to b, round by round: time(b) / time(a).
-std::vector<double> speed_ratios(const Contender& a, const Contender& b) {
+[[maybe_unused]] std::vector<double> speed_ratios(const Contender& a, const Contender& b) {
   std::vector<double> r;
   for (std::size_t i = 0; i < a.secs.size(); ++i) r.push_back(b.secs[i] / a.secs[i]);
   return r;
@@ -113,15 +113,9 @@ void print_rows(const std::vector<Contender>& cs, std::size_t bytes) {
   }
 }
 
-void print_ratio(const char* what, std::vector<double> r) {
+[[maybe_unused]] void print_ratio(const char* what, std::vector<double> r) {
   std::sort(r.begin(), r.end());
   std::printf("  %-40s %10.2f   (median of per-round ratios; rounds %.2f to %.2f)\n", what, median(r), r.front(), r.back());
-}
-
-template <class T>
-T keep(T v, std::size_t& sink) {
-  sink += reinterpret_cast<std::uintptr_t>(&v) & 1;
-  return v;
 }
 
 }  // namespace
@@ -194,5 +188,5 @@ int main(int argc, char** argv) {
     interleave(cs, rounds, rng);
     print_rows(cs, body.size());
   }
-  return keep(sink, sink) == 0;
+  return sink == 0;  // the results are used, so no read is optimised away
 }
