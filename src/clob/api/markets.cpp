@@ -44,7 +44,7 @@ Request<PricesHistoryResponse> Markets::prices_history(std::string token_id) con
 }
 
 Request<Market> Markets::get(std::string condition_id) const {
-  std::string path = "/markets/";
+  std::string path = "/markets";  // the segment comes with its own "/"
   core::append_path_segment(path, condition_id);
   return make<Market>(std::move(path));
 }

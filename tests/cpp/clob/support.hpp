@@ -33,6 +33,10 @@ std::string text_of(const Result<T, ClobError>& r) {
   return "ok " + json::to_compact(json::to_value(r.value()));
 }
 
+inline std::string text_of(const Result<core::Duration, ClobError>& r) {
+  return r ? "ok" : r.error().to_string();
+}
+
 template <class Pred>
 bool eventually(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
   const auto end = std::chrono::steady_clock::now() + limit;
