@@ -39,7 +39,13 @@ Call call(Make make) {
 }
 template <class Make>
 Call list_call(Make make) {
-  return [make](AsyncRunner& rt, const Markets& m) { return text_of(rt.run(make(m).send())); };
+  return [make](AsyncRunner& rt, const Markets& m) {
+    auto list = make(m);
+    EXPECT_TRUE(std::holds_alternative<AuthMode::None>(list.request().auth().mode));
+    EXPECT_FALSE(list.request().signer_cost());
+    EXPECT_EQ(list.request().method(), HttpMethod::get());
+    return text_of(rt.run(std::move(list).send()));
+  };
 }
 
 // Nothing of the authentication or a body on a plain GET.
