@@ -142,6 +142,13 @@ TEST(ClobRecords, Markets) {
          return w + std::string(126, '[') + std::string(126, ']') + R"(,"tokens":[]})";
        }()},
       {round_trip<Market>, deep, "recursion limit exceeded"},
+      // Inside the free-form rewards a repeated key is not an error: the last one wins.
+      {[](std::string_view t) {
+         auto r = json::read_document<Market>(t);
+         return r ? json::to_compact(*r->rewards) : r.error().message;
+       },
+       R"({"condition_id":"c","tokens":[],"active":true,"closed":true,"archived":true,"rewards":{"b":1,"a":[1,2.0],"b":{"x":null}}})",
+       R"({"a":[1,2.0],"b":{"x":null}})"},
       {round_trip<Market>,
        R"(["c",null,[["1","Yes",0.5,null]],null,null,null,null,null,null,null,true,false,false,null,null,null,null])",
        "ok " + std::string(R"({"accepting_orders":null,"active":true,"archived":false,"category":null,"closed":false,)"
