@@ -20,8 +20,10 @@ asio::awaitable<Result<core::Response, ClobError>> send_raw(const RequestParts& 
     hooks.content_type = "application/json";
   }
 
+  // A cost without a limiter has nothing to charge.
+  const bool charged = r.signer_cost && r.signer_cost->limiter;
   hooks.before_send = [&]() -> asio::awaitable<bool> {
-    if (r.signer_cost) {
+    if (charged) {
       const SignerCost& cost = *r.signer_cost;
       auto taken = co_await cost.limiter->acquire(cost.operation, cost.count);
       if (!taken) {
@@ -51,7 +53,7 @@ asio::awaitable<Result<core::Response, ClobError>> send_raw(const RequestParts& 
       co_return true;
     };
   }
-  if (r.signer_cost) {
+  if (charged) {
     hooks.after_head = [&](const core::Response& answer) {
       r.signer_cost->limiter->observe([&](std::string_view name) { return answer.header(name); });
     };
