@@ -263,6 +263,11 @@ TEST(ClobPipeline, TradingTokensOnEveryAttemptAndEveryAnswerObserved) {
   auto third = rt.spawn(fresh->acquire(1, 30));
   ASSERT_TRUE(eventually([&] { return clock->sleepers() == 1; }));
   EXPECT_TRUE(drive(*clock, third));
+
+  // A cost without a limiter charges nothing and does not fail.
+  auto unlimited =
+      rt.spawn(request(clob, "/x", HttpMethod::post()).with_signer_cost(SignerCost{nullptr, 1, 1000}).send());
+  EXPECT_TRUE(drive(*clock, unlimited));
 }
 
 // ---------------------------------------------------------------- authentication on the wire
