@@ -77,6 +77,10 @@ boost::asio::awaitable<Result<core::Response, ClobError>> send_raw(const Request
 template <class T>
 class Request : public core::QueryBuilder<Request<T>> {
  public:
+  // As for the foundation's request builders: what send() yields.
+  using Output = T;
+  using Error = ClobError;
+
   // `path` begins with "/" and has no query. A null wall clock means the
   // system clock.
   Request(core::HttpClient client, std::string path, std::uint64_t chain_id,
@@ -154,6 +158,9 @@ class Request : public core::QueryBuilder<Request<T>> {
 // The market-list request.
 class ListClobMarkets {
  public:
+  using Output = ListMarketsResponse;
+  using Error = ClobError;
+
   explicit ListClobMarkets(Request<ListMarketsResponse> request) : request_(std::move(request)) {}
   const Request<ListMarketsResponse>& request() const noexcept { return request_; }
   boost::asio::awaitable<Result<ListMarketsResponse, ClobError>> send() && {
