@@ -6,6 +6,7 @@
 
 #include "bindings/clients/data.hpp"
 #include "bindings/exceptions.hpp"
+#include "bindings/lifecycle.hpp"
 #include "bindings/record.hpp"
 #include "bindings/registry.hpp"
 #include "bindings/shell.hpp"
@@ -27,14 +28,20 @@ constexpr Addition exc(ExcClass c, const char* name) {
 Addition record(qv::py::RecordClass& cls) {
   return {Target::Module, cls.name, &qv::py::record_type_row, &cls};
 }
+template <class T>
+Addition record() {
+  return record(qv::py::py_record<T>);
+}
 // A client class; its blocking twin is added under the name given.
-Addition shell(qv::py::ShellClass& cls) {
-  return {Target::Module, cls.name, &qv::py::shell_type_async_row, &cls};
+template <class G>
+Addition shell(qv::py::TypedShell<G>& s) {
+  return {Target::Module, s.cls.name, &qv::py::shell_type_async_row, &s.cls};
 }
-Addition shell_sync(qv::py::ShellClass& cls, const char* name) {
-  return {Target::Module, name, &qv::py::shell_type_sync_row, &cls};
+template <class G>
+Addition shell_sync(qv::py::TypedShell<G>& s, const char* name) {
+  return {Target::Module, name, &qv::py::shell_type_sync_row, &s.cls};
 }
-namespace dt = qv::py::data_types;
+namespace d = qv::data;
 namespace dc = qv::py::data_clients;
 
 // The order of additions. Later classes go in at their place:
@@ -53,11 +60,11 @@ const Addition kAdditions[] = {
     exc(ExcClass::TimeoutError, "TimeoutError"),
     // (Gamma records go here.)
     // First-generation data records.
-    record(dt::kPosition), record(dt::kClosedPosition), record(dt::kTrade),
-    record(dt::kActivity), record(dt::kUserValue), record(dt::kOpenInterest),
-    record(dt::kUserTraded), record(dt::kMarketHolders), record(dt::kHolder),
-    record(dt::kTraderRanking), record(dt::kBuilderRanking), record(dt::kBuilderVolume),
-    record(dt::kLiveVolume), record(dt::kMarketVolume), record(dt::kHealthResponse),
+    record<d::Position>(), record<d::ClosedPosition>(), record<d::Trade>(),
+    record<d::Activity>(), record<d::UserValue>(), record<d::OpenInterest>(),
+    record<d::UserTraded>(), record<d::MarketHolders>(), record<d::Holder>(),
+    record<d::TraderRanking>(), record<d::BuilderRanking>(), record<d::BuilderVolume>(),
+    record<d::LiveVolume>(), record<d::MarketVolume>(), record(qv::py::kHealthResponse),
     // (Order-book records, then the Gamma clients, go here.)
     // First-generation data clients, each followed by its twin.
     shell(dc::kDataApi), shell_sync(dc::kDataApi, "DataApiSync"),
@@ -78,6 +85,7 @@ int exec_module(PyObject* module) {
       PyErr_SetString(PyExc_TypeError, "the exec step needs a module object");
       return -1;
     }
+    if (!qv::py::prepare_process()) return -1;
     return qv::py::register_all(module, kAdditions) ? 0 : -1;
   } catch (const std::exception& e) {
     qv::py::raise_panic(e.what());

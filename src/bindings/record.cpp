@@ -11,23 +11,33 @@ namespace {
 
 struct RecordObject {
   PyObject_HEAD
-  const json::Value* value;
+  RecordData* data;
 };
 
-const json::Value& held(PyObject* self) {
-  return *reinterpret_cast<RecordObject*>(self)->value;
-}
+const RecordData& held(PyObject* self) { return *reinterpret_cast<RecordObject*>(self)->data; }
+
+// A hand-made class's record: the JSON object itself.
+class ValueData final : public RecordData {
+ public:
+  explicit ValueData(json::Value v) : v_(std::move(v)) {}
+  const json::Value& value(json::Value&) const override { return v_; }
+  PyObject* field(std::size_t) const override { return Ref::borrow(Py_None).release(); }
+
+ private:
+  json::Value v_;
+};
 
 void record_dealloc(PyObject* self) {
   PyTypeObject* type = Py_TYPE(self);
-  delete reinterpret_cast<RecordObject*>(self)->value;
+  delete reinterpret_cast<RecordObject*>(self)->data;
   auto free_fn = reinterpret_cast<freefunc>(PyType_GetSlot(type, Py_tp_free));
   free_fn(self);
   Py_DECREF(type);
 }
 
 PyObject* record_str(PyObject* self) {
-  std::string text = json::to_compact(held(self));
+  json::Value scratch;
+  std::string text = json::to_compact(held(self).value(scratch));
   return str(text).release();
 }
 
@@ -36,24 +46,29 @@ PyObject* record_repr(PyObject* self) {
   std::string text;
   if (!name || !utf8(name.get(), text)) return nullptr;
   text += '(';
-  json::write_compact(held(self), text);
+  json::Value scratch;
+  json::write_compact(held(self).value(scratch), text);
   text += ')';
   return str(text).release();
 }
 
-PyObject* record_to_dict(PyObject* self, PyObject*) { return to_python(held(self)); }
+PyObject* record_to_dict(PyObject* self, PyObject*) { return held(self).to_dict(); }
 
 // What an attribute getter needs, worked out once when its class is made:
-// the key it reads first (the camelCase form of its name, or its fixed key)
-// and the name it falls back to (none for a fixed key).
+// the held record's field index, or the key it reads first (the camelCase
+// form of its name, or its fixed key) and the name it falls back to (none
+// for a fixed key).
 struct AttrLookup {
+  int index;
   std::string first;
   const char* fallback;
 };
 
 PyObject* record_attr(PyObject* self, void* closure) {
   const auto* lookup = static_cast<const AttrLookup*>(closure);
-  const json::Value& v = held(self);
+  if (lookup->index >= 0) return held(self).field(static_cast<std::size_t>(lookup->index));
+  json::Value scratch;
+  const json::Value& v = held(self).value(scratch);
   if (const json::Value* m = v.find(lookup->first); m && !m->is_null()) return to_python(*m);
   if (lookup->fallback) {
     if (const json::Value* m = v.find(lookup->fallback); m && !m->is_null()) return to_python(*m);
@@ -67,6 +82,11 @@ PyMethodDef kRecordMethods[] = {
 };
 
 }  // namespace
+
+PyObject* RecordData::to_dict() const {
+  json::Value scratch;
+  return to_python(value(scratch));
+}
 
 std::string camel_key(std::string_view name) {
   std::string key;
@@ -135,13 +155,15 @@ PyObject* record_type(RecordClass& cls) {
   auto* lookups = new AttrLookup[cls.attrs.size()];
   for (std::size_t i = 0; i < cls.attrs.size(); ++i) {
     const Attr& a = cls.attrs[i];
-    if (a.fixed_key) {
-      lookups[i] = AttrLookup{a.fixed_key, nullptr};
+    if (a.index >= 0) {
+      lookups[i] = AttrLookup{a.index, {}, nullptr};
+    } else if (a.key) {
+      lookups[i] = AttrLookup{-1, a.key, nullptr};
     } else {
       std::string camel = camel_key(a.name);
       // A name without underscores is its own camelCase form: one lookup does.
       const char* fallback = camel == a.name ? nullptr : a.name;
-      lookups[i] = AttrLookup{std::move(camel), fallback};
+      lookups[i] = AttrLookup{-1, std::move(camel), fallback};
     }
     getset[i].name = a.name;
     getset[i].get = &record_attr;
@@ -165,20 +187,21 @@ PyObject* record_type_row(const void* cls) {
   return record_type(*static_cast<RecordClass*>(const_cast<void*>(cls)));
 }
 
-PyObject* make_record(RecordClass& cls, json::Value value) {
+PyObject* make_record(RecordClass& cls, std::unique_ptr<RecordData> data) {
   PyObject* type = record_type(cls);
   if (!type) return nullptr;
   auto* tp = reinterpret_cast<PyTypeObject*>(type);
   auto alloc = reinterpret_cast<allocfunc>(PyType_GetSlot(tp, Py_tp_alloc));
   PyObject* obj = alloc(tp, 0);
   if (!obj) return nullptr;
-  reinterpret_cast<RecordObject*>(obj)->value = new json::Value(std::move(value));
+  reinterpret_cast<RecordObject*>(obj)->data = data.release();
   return obj;
 }
 
-const json::Value* record_value(PyObject* o) {
-  if (PyType_GetSlot(Py_TYPE(o), Py_tp_dealloc) != reinterpret_cast<void*>(&record_dealloc)) return nullptr;
-  return reinterpret_cast<RecordObject*>(o)->value;
+std::unique_ptr<RecordData> value_data(json::Value value) {
+  return std::make_unique<ValueData>(std::move(value));
 }
+
+PyObject* make_record(RecordClass& cls, json::Value value) { return make_record(cls, value_data(std::move(value))); }
 
 }  // namespace qv::py

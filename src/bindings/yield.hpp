@@ -30,12 +30,12 @@ class Yield {
   Yield() = default;  // None
   static Yield none() { return Yield(); }
   static Yield number(double d) { return Yield(d); }
-  static Yield record(RecordClass& cls, json::Value v) { return Yield(One{&cls, std::move(v)}); }
-  static Yield optional_record(RecordClass& cls, std::optional<json::Value> v) {
-    return v ? record(cls, std::move(*v)) : none();
+  static Yield record(RecordClass& cls, std::unique_ptr<RecordData> d) {
+    return Yield(One{&cls, std::move(d)});
   }
-  static Yield records(RecordClass& cls, std::vector<json::Value> v) {
-    return Yield(Many{&cls, std::move(v)});
+  static Yield record(RecordClass& cls, json::Value v);
+  static Yield records(RecordClass& cls, std::vector<std::unique_ptr<RecordData>> d) {
+    return Yield(Many{&cls, std::move(d)});
   }
   static Yield json(json::Value v) { return Yield(Free{std::move(v)}); }
   static Yield error(PendingError e) { return Yield(std::move(e)); }
@@ -51,11 +51,11 @@ class Yield {
  private:
   struct One {
     RecordClass* cls;
-    json::Value value;
+    std::unique_ptr<RecordData> data;
   };
   struct Many {
     RecordClass* cls;
-    std::vector<json::Value> values;
+    std::vector<std::unique_ptr<RecordData>> data;
   };
   struct Free {
     json::Value value;

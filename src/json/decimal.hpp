@@ -1,7 +1,8 @@
 // Decimal: an exact decimal number as prices and sizes arrive, a sign, an
 // unsigned mantissa of at most 96 bits and a scale (fraction digits) from 0 to
 // 28. It keeps its scale, so 0.50 stays 0.50. Parsing and writing use integer
-// arithmetic only; a text beyond the limits is refused, never rounded.
+// arithmetic only. parse() refuses a text beyond the limits, never rounding;
+// parse_lenient() rounds surplus fractional digits.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,17 @@ class Decimal {
   // the mantissa out to scale 0. Nullopt for any other text, the empty one
   // included, and for any step beyond the limits. A zero keeps its sign.
   static std::optional<Decimal> parse(std::string_view text) noexcept;
+
+  // The lenient rule for amounts given as free text (allowances): an optional
+  // sign; digits with at most one point, which may stand first or last ("5.",
+  // ".5"); at least one digit; "_" skipped once a digit has been seen; no
+  // exponent, no blanks. The integer part must fit the mantissa; fractional
+  // digits are kept while the scale stays within 28 and the mantissa fits,
+  // and the first one that cannot be kept rounds half away from zero without
+  // anything after it being looked at. A round-up to 2^96 drops one more
+  // digit (rounding to nearest); at scale 0 there is none to drop and the
+  // text is refused. A zero is never negative. Nullopt for any other text.
+  static std::optional<Decimal> parse_lenient(std::string_view text) noexcept;
 
   bool negative() const noexcept { return negative_; }
   Mantissa mantissa() const noexcept { return mantissa_; }

@@ -38,9 +38,9 @@ const Attr kRecordAttrs[] = {
     {"condition_id"}, {"token_id"}, {"time"}, {"_id"}, {"a__b"},
     {"price", "p"},   {"kind", "type"},
 };
-RecordClass kKitRecord{"KitRecord", kRecordAttrs};
+RecordClass kKitRecord{"KitRecord", {std::begin(kRecordAttrs), std::end(kRecordAttrs)}};
 const Attr kV2Attrs[] = {{"value"}};
-RecordClass kKitV2Record{"KitV2Record", kV2Attrs};
+RecordClass kKitV2Record{"KitV2Record", {std::begin(kV2Attrs), std::end(kV2Attrs)}};
 
 // ---- the client ------------------------------------------------------------
 
@@ -376,6 +376,7 @@ int exec_testkit(PyObject* module) {
   if (!q || !adopt_exception_classes(q.get())) return -1;
   Ref panic_cls = Ref::borrow(exception_class(ExcClass::Panic));
   if (!panic_cls || PyObject_SetAttrString(module, "PanicException", panic_cls.get()) != 0) return -1;
+  if (!prepare_process()) return -1;
   return register_all(module, kAdditions) ? 0 : -1;
 }
 

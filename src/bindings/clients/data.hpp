@@ -2,8 +2,9 @@
 // group classes, each declared once and made as both twins.
 #pragma once
 
+#include "bindings/declare.hpp"
 #include "bindings/exceptions.hpp"
-#include "bindings/shell.hpp"
+#include "data/client.hpp"
 #include "data/error.hpp"
 
 namespace qv::py {
@@ -13,18 +14,23 @@ namespace qv::py {
 // details, a paging failure as the base class. Needs no lock.
 PendingError data_err(const data::DataApiError& e);
 
+template <>
+struct ServiceError<data::DataApiError> {
+  static PendingError map(const data::DataApiError& e) { return data_err(e); }
+};
+
 namespace data_clients {
 
 // In the module's registration order; each twin follows its class.
-extern ShellClass kDataApi;
-extern ShellClass kUser;
-extern ShellClass kTrades;
-extern ShellClass kHolders;
-extern ShellClass kOpenInterest;
-extern ShellClass kLiveVolume;
-extern ShellClass kLeaderboard;
-extern ShellClass kBuilders;
-extern ShellClass kHealth;
+extern TypedShell<data::DataApi> kDataApi;
+extern TypedShell<data::UserApi> kUser;
+extern TypedShell<data::Trades> kTrades;
+extern TypedShell<data::Holders> kHolders;
+extern TypedShell<data::OpenInterestApi> kOpenInterest;
+extern TypedShell<data::LiveVolumeApi> kLiveVolume;
+extern TypedShell<data::LeaderboardApi> kLeaderboard;
+extern TypedShell<data::BuildersApi> kBuilders;
+extern TypedShell<data::Health> kHealth;
 
 }  // namespace data_clients
 }  // namespace qv::py

@@ -61,6 +61,13 @@ class ListClosedPositions : public detail::RequestBuilder<std::vector<ClosedPosi
   QV_SETTER(ListClosedPositions, sort_direction, SortDirection, "sortDirection")
 };
 
+// The kinds /activity accepts as a filter: DEPOSIT, WITHDRAWAL and YIELD are
+// read from answers but never offered as filters.
+inline constexpr ActivityType kActivityTypeFilters[] = {
+    ActivityType::Trade,       ActivityType::Split,          ActivityType::Merge,
+    ActivityType::Redeem,      ActivityType::Reward,         ActivityType::Conversion,
+    ActivityType::MakerRebate, ActivityType::ReferralReward, ActivityType::TakerRebate};
+
 // GET /activity
 class ListActivity : public detail::RequestBuilder<std::vector<Activity>> {
  public:

@@ -1,0 +1,696 @@
+// Python classes declared from the service clients' own declarations.
+//
+// A record class comes from the record's field table: one attribute per
+// written field, named after the member and reading the key the writer
+// writes it under.
+//
+//   QV_PY_RECORD(data::Trade, "Trade", {"bio", "profile_image", "profile_image_optimized"});
+//
+// A client class ("shell") holds one C++ group by type. Each method row names
+// the group's factory and, per Python parameter, the builder setter it feeds;
+// the parameter's kind follows from the setter's argument type, the record
+// class from what the builder's send() yields. The generic body makes the
+// builder (positional arguments go to the factory), applies the given
+// setters in signature order, sends, and hands over the records or the
+// mapped error.
+//
+//   constexpr auto kHoldersDecl = shell<data::Holders>(
+//       "DataApiHolders",
+//       method("list", &data::Holders::list, arg("markets"),
+//              kw("limit", &data::ListHolders::limit),
+//              kw("min_balance", &data::ListHolders::min_balance)));
+//   TypedShell<data::Holders> kHolders = define<kHoldersDecl>();
+//
+// A row placed in the wrong class does not compile: the factory must be a
+// member of the shell's group.
+#pragma once
+
+#include <Python.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "bindings/binder.hpp"
+#include "bindings/exceptions.hpp"
+#include "bindings/py.hpp"
+#include "bindings/record.hpp"
+#include "bindings/shell.hpp"
+#include "bindings/yield.hpp"
+#include "core/request_builder.hpp"
+#include "json/record.hpp"
+#include "json/words.hpp"
+#include "util/result.hpp"
+
+// GCC 12 misreads the frame allocator of Asio's awaitable as a mismatched
+// new/delete pair in coroutines.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace qv::py {
+
+// ---- service errors ------------------------------------------------------------
+
+// How a service's error type becomes the pending Python exception:
+// specialise with `static PendingError map(const E&)` next to the service's
+// bindings.
+template <class E>
+struct ServiceError;
+
+// ---- records -------------------------------------------------------------------
+
+// The Python class of record type T, declared with QV_PY_RECORD.
+template <class T>
+extern RecordClass py_record;
+
+namespace detail {
+
+inline PyObject* none_ref() { return Ref::borrow(Py_None).release(); }
+
+template <class T>
+struct is_optional : std::false_type {};
+template <class T>
+struct is_optional<std::optional<T>> : std::true_type {};
+
+// One member as Python reads it: the same value to_dict() shows under its
+// key (absent or non-finite -> None, enumerations as their word, lists and
+// nested records as lists and dicts).
+template <class M>
+PyObject* member_to_py(const M& m) {
+  if constexpr (std::is_same_v<M, std::string>) {
+    return PyUnicode_FromStringAndSize(m.data(), static_cast<Py_ssize_t>(m.size()));
+  } else if constexpr (std::is_same_v<M, double>) {
+    return std::isfinite(m) ? PyFloat_FromDouble(m) : none_ref();
+  } else if constexpr (std::is_same_v<M, bool>) {
+    return PyBool_FromLong(m ? 1 : 0);
+  } else if constexpr (std::is_integral_v<M> && std::is_unsigned_v<M>) {
+    return PyLong_FromUnsignedLongLong(m);
+  } else if constexpr (std::is_integral_v<M>) {
+    return PyLong_FromLongLong(m);
+  } else if constexpr (json::WordEnum<M>) {
+    std::string_view w = json::enum_text(m);
+    return PyUnicode_FromStringAndSize(w.data(), static_cast<Py_ssize_t>(w.size()));
+  } else if constexpr (is_optional<M>::value) {
+    return m ? member_to_py(*m) : none_ref();
+  } else if constexpr (std::is_same_v<M, json::Value>) {
+    return to_python(m);
+  } else {
+    return to_python(json::Codec<M>::write(m));
+  }
+}
+
+// The held record of a class made from a field table.
+template <json::Described T>
+class TypedRecord final : public RecordData {
+  using Info = json::RecordInfo<T>;
+
+ public:
+  explicit TypedRecord(T&& rec) : rec_(std::move(rec)) {}
+
+  const json::Value& value(json::Value& scratch) const override {
+    scratch = json::to_value(rec_);
+    return scratch;
+  }
+  PyObject* field(std::size_t index) const override { return getters[index](rec_); }
+
+  // The written object's members in their key order, straight from the
+  // record; the key objects are made once per class.
+  PyObject* to_dict() const override {
+    PyObject** keys = key_objects();
+    if (!keys) return nullptr;
+    PyObject* dict = PyDict_New();
+    if (!dict) return nullptr;
+    for (std::size_t slot = 0; slot < Info::W; ++slot) {
+      PyObject* v = getters[field_at_slot[slot]](rec_);
+      if (!v || PyDict_SetItem(dict, keys[slot], v) != 0) {
+        Py_XDECREF(v);
+        Py_DECREF(dict);
+        return nullptr;
+      }
+      Py_DECREF(v);
+    }
+    return dict;
+  }
+
+ private:
+  template <std::size_t I>
+  static PyObject* get(const T& r) {
+    constexpr const auto& f = std::get<I>(Info::desc.fields);
+    const auto& m = r.*(f.member);
+    if constexpr (std::remove_cvref_t<decltype(f)>::is_optional) {
+      if (f.write_hook) return m ? to_python(f.write_hook(*m)) : none_ref();
+    } else {
+      if (f.write_hook) return to_python(f.write_hook(m));
+    }
+    return member_to_py(m);
+  }
+  static constexpr auto getters = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<PyObject* (*)(const T&), Info::N>{&get<I>...};
+  }(std::make_index_sequence<Info::N>{});
+  static constexpr auto field_at_slot = [] {
+    std::array<std::size_t, Info::W == 0 ? 1 : Info::W> at{};
+    for (std::size_t i = 0; i < Info::N; ++i)
+      if (Info::written[i]) at[Info::out_slot[i]] = i;
+    return at;
+  }();
+  // GIL held; made on first use and kept for the process.
+  static PyObject** key_objects() {
+    static PyObject** keys = [] {
+      auto** k = new PyObject*[Info::W == 0 ? 1 : Info::W]();
+      for (std::size_t slot = 0; slot < Info::W; ++slot) {
+        std::string_view key = Info::out_keys[field_at_slot[slot]];
+        k[slot] = PyUnicode_FromStringAndSize(key.data(), static_cast<Py_ssize_t>(key.size()));
+        if (!k[slot]) return static_cast<PyObject**>(nullptr);
+        PyUnicode_InternInPlace(&k[slot]);
+      }
+      return k;
+    }();
+    if (!keys && !PyErr_Occurred()) PyErr_SetString(PyExc_MemoryError, "record keys");
+    return keys;
+  }
+
+  T rec_;
+};
+
+template <class F, std::size_t I>
+void add_attr(std::vector<Attr>& out, const F& f, std::initializer_list<std::string_view> omit) {
+  if (f.name.empty() || !f.written) return;
+  for (std::string_view o : omit) {
+    if (o == f.name) return;
+  }
+  // Both texts are literals of the field table, so they end in a NUL.
+  out.push_back(Attr{f.name.data(), f.out_key().data(), static_cast<int>(I)});
+}
+
+}  // namespace detail
+
+// The attributes of T's class: its written fields in declaration order, less
+// the members named in `omit` (their keys still show in to_dict(), str()
+// and repr()). A non-empty `order` lists members whose attributes come
+// first, in that order (a class whose attribute order differs from its
+// record's field order).
+template <json::Described T>
+RecordClass record_class(const char* name, std::initializer_list<std::string_view> omit = {},
+                         std::initializer_list<std::string_view> order = {}) {
+  std::vector<Attr> attrs;
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (detail::add_attr<std::tuple_element_t<I, std::remove_cvref_t<decltype(json::RecordInfo<T>::desc.fields)>>, I>(
+         attrs, std::get<I>(json::RecordInfo<T>::desc.fields), omit),
+     ...);
+  }(std::make_index_sequence<json::RecordInfo<T>::N>{});
+  std::size_t placed = 0;
+  for (std::string_view want : order) {
+    for (std::size_t i = placed; i < attrs.size(); ++i) {
+      if (want == attrs[i].name) {
+        std::rotate(attrs.begin() + static_cast<std::ptrdiff_t>(placed),
+                    attrs.begin() + static_cast<std::ptrdiff_t>(i),
+                    attrs.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        ++placed;
+        break;
+      }
+    }
+  }
+  return RecordClass{name, std::move(attrs)};
+}
+
+#define QV_PY_RECORD(Type, ...) \
+  template <>                   \
+  inline ::qv::py::RecordClass py_record<Type> = ::qv::py::record_class<Type>(__VA_ARGS__)
+
+// ---- results -------------------------------------------------------------------
+
+template <json::Described R>
+Yield to_yield(R&& record) {
+  return Yield::record(py_record<R>, std::make_unique<detail::TypedRecord<R>>(std::move(record)));
+}
+template <json::Described R>
+Yield to_yield(std::vector<R>&& records) {
+  std::vector<std::unique_ptr<RecordData>> held;
+  held.reserve(records.size());
+  for (R& r : records) held.push_back(std::make_unique<detail::TypedRecord<R>>(std::move(r)));
+  return Yield::records(py_record<R>, std::move(held));
+}
+template <json::Described R>
+Yield to_yield(std::optional<R>&& record) {
+  return record ? to_yield(std::move(*record)) : Yield::none();
+}
+// A timed call (the pings): float seconds.
+inline Yield to_yield(std::chrono::nanoseconds elapsed) {
+  auto ns = elapsed.count();
+  return Yield::number(static_cast<double>(ns / 1'000'000'000) +
+                       static_cast<double>(ns % 1'000'000'000) / 1e9);
+}
+inline Yield to_yield(json::Value&& v) { return Yield::json(std::move(v)); }
+
+template <class T, class E>
+Yield finish(Result<T, E>&& answer) {
+  if (!answer) return Yield::error(ServiceError<E>::map(answer.error()));
+  return to_yield(std::move(answer).value());
+}
+
+// ---- argument kinds --------------------------------------------------------------
+
+// The words a Python enumeration argument accepts: every word of E's table,
+// or only those of the values in *Only (an endpoint that takes fewer values
+// than the service sends back).
+template <class E, auto Only>
+struct WordSet {
+  static constexpr auto& table = json::enum_table<E>;
+  static constexpr std::size_t N = [] {
+    if constexpr (std::is_null_pointer_v<decltype(Only)>) return table.size;
+    else return std::size(*Only);
+  }();
+  static constexpr std::array<E, N> values = [] {
+    std::array<E, N> v{};
+    for (std::size_t i = 0; i < N; ++i) {
+      if constexpr (std::is_null_pointer_v<decltype(Only)>) v[i] = table.words[i].second;
+      else v[i] = (*Only)[i];
+    }
+    return v;
+  }();
+  // Word tables are made of literals, so each word ends in a NUL.
+  static constexpr std::array<const char*, N> texts = [] {
+    std::array<const char*, N> t{};
+    for (std::size_t i = 0; i < N; ++i) t[i] = table.text(values[i]).data();
+    return t;
+  }();
+  static constexpr Words words{texts};
+};
+
+template <class T>
+struct is_span : std::false_type {};
+template <class T>
+struct is_span<std::span<const T>> : std::true_type {
+  using element = T;
+};
+
+// What a C++ argument type is from Python, and how its value is read: the
+// binder's kind and the Args reader that gives the converted value.
+template <class A>
+struct ArgOf;
+template <class A, Kind K, auto Read>
+struct ArgRow {
+  static constexpr Kind kind = K;
+  static A get(const Args& a, std::size_t i) { return A(*(a.*Read)(i)); }
+};
+template <> struct ArgOf<std::string_view> : ArgRow<std::string_view, Kind::Text, &Args::text> {};
+template <> struct ArgOf<std::string> : ArgRow<std::string, Kind::Text, &Args::text> {};
+template <> struct ArgOf<core::TextList> : ArgRow<core::TextList, Kind::TextList, &Args::texts> {};
+template <> struct ArgOf<std::uint32_t> : ArgRow<std::uint32_t, Kind::U32, &Args::u32> {};
+template <> struct ArgOf<std::uint64_t> : ArgRow<std::uint64_t, Kind::U64, &Args::u64> {};
+template <> struct ArgOf<std::int32_t> : ArgRow<std::int32_t, Kind::I32, &Args::i32> {};
+template <> struct ArgOf<std::int64_t> : ArgRow<std::int64_t, Kind::I64, &Args::i64> {};
+template <> struct ArgOf<double> : ArgRow<double, Kind::F64, &Args::f64> {};
+template <> struct ArgOf<bool> : ArgRow<bool, Kind::Bool, &Args::flag> {};
+template <>
+struct ArgOf<std::span<const std::int64_t>>
+    : ArgRow<std::span<const std::int64_t>, Kind::I64List, &Args::ints> {};
+// An enumeration: its table's words, refused at the call (a keyword row
+// with .only() or .at_run() reads its own WordSet instead).
+template <json::WordEnum E>
+struct ArgOf<E> {
+  static constexpr Kind kind = Kind::Word;
+  static E get(const Args& a, std::size_t i) {
+    return WordSet<E, nullptr>::values[static_cast<std::size_t>(*a.word(i))];
+  }
+};
+template <json::WordEnum E>
+struct ArgOf<std::span<const E>> {
+  static constexpr Kind kind = Kind::WordList;
+};
+
+template <class A>
+using arg_t = std::remove_cvref_t<A>;
+
+template <class A>
+constexpr bool is_word_arg = json::WordEnum<arg_t<A>>;
+template <class A>
+constexpr bool is_word_list_arg = [] {
+  if constexpr (is_span<arg_t<A>>::value) return json::WordEnum<typename is_span<arg_t<A>>::element>;
+  else return false;
+}();
+template <class A>
+struct word_enum_of {
+  using type = arg_t<A>;
+};
+template <class T>
+struct word_enum_of<std::span<const T>> {
+  using type = T;
+};
+
+// ---- rows --------------------------------------------------------------------------
+
+// A required positional parameter: the group factory's next argument.
+struct Pos {
+  const char* name;
+};
+constexpr Pos arg(const char* name) { return {name}; }
+
+template <class Setter>
+struct setter_traits;
+template <class B, class A>
+struct setter_traits<B& (B::*)(A) &> {
+  using builder = B;
+  using argument = A;
+};
+
+// An optional keyword-only parameter fed to a builder setter. Set: the
+// WordSet of an enumeration parameter (void otherwise).
+template <class Setter, class Set = void>
+struct Kw {
+  using argument = typename setter_traits<Setter>::argument;
+  using set = Set;
+  const char* name;
+  Setter setter;
+  When when = When::Call;
+
+  // An enumeration refused only when the request runs (through the
+  // awaitable, or from the blocking call after the run), not at the call.
+  constexpr Kw at_run() const {
+    Kw k = *this;
+    k.when = When::Run;
+    return k;
+  }
+  // An enumeration parameter that accepts only these values' words.
+  template <const auto& Values>
+  constexpr auto only() const {
+    using E = typename word_enum_of<arg_t<argument>>::type;
+    return Kw<Setter, WordSet<E, &Values>>{name, setter, when};
+  }
+};
+
+template <class B, class A>
+constexpr auto kw(const char* name, B& (B::*setter)(A) &) {
+  using S = B& (B::*)(A) &;
+  if constexpr (is_word_arg<A> || is_word_list_arg<A>) {
+    return Kw<S, WordSet<typename word_enum_of<arg_t<A>>::type, nullptr>>{name, setter};
+  } else {
+    return Kw<S>{name, setter};
+  }
+}
+
+template <class F>
+struct factory_traits;
+template <class R, class G, class... A>
+struct factory_traits<R (G::*)(A...) const> {
+  using group = G;
+  using result = R;
+  using arguments = std::tuple<A...>;
+};
+template <class R, class... A>
+struct factory_traits<R (*)(A...)> {
+  using result = R;
+  using arguments = std::tuple<A...>;
+};
+
+template <class F, class... P>
+struct MethodRow {
+  const char* name;
+  F factory;
+  std::tuple<P...> params;
+  const char* doc = "";
+};
+// A method that makes its request with the group's factory.
+template <class F, class... P>
+constexpr MethodRow<F, P...> method(const char* name, F factory, P... params) {
+  return {name, factory, std::tuple<P...>(params...)};
+}
+
+template <class G>
+struct TypedShell {
+  ShellClass cls;
+};
+
+template <class F, class G, class... P>
+struct AccessorRow {
+  const char* name;
+  F factory;
+  TypedShell<G>* target;
+  std::tuple<P...> params;
+};
+// A method returning a new object of another shell, holding the group the
+// factory makes (it shares the client's pool, limiter and cap).
+template <class F, class G, class... P>
+constexpr AccessorRow<F, G, P...> accessor(const char* name, F factory, TypedShell<G>& target,
+                                           P... params) {
+  static_assert(std::is_same_v<std::remove_cvref_t<typename factory_traits<F>::result>, G>,
+                "the accessor's factory must make the target shell's group");
+  return {name, factory, &target, std::tuple<P...>(params...)};
+}
+
+template <class MakeBuilder, class... P>
+struct CtorRow {
+  MakeBuilder make;
+  std::tuple<P...> params;
+};
+// A root's constructor: the client's builder, its setters by keyword, then build().
+template <class MakeBuilder, class... P>
+constexpr CtorRow<MakeBuilder, P...> ctor(MakeBuilder make, P... params) {
+  return {make, std::tuple<P...>(params...)};
+}
+
+struct NoCtor {};
+
+template <class G, class C, class... Rows>
+struct ShellDecl {
+  using group = G;
+  const char* name;
+  C ctor;
+  std::tuple<Rows...> rows;
+};
+template <class G, class... Rows>
+constexpr ShellDecl<G, NoCtor, Rows...> shell(const char* name, Rows... rows) {
+  return {name, NoCtor{}, std::tuple<Rows...>(rows...)};
+}
+template <class G, class C, class... Rows>
+constexpr ShellDecl<G, C, Rows...> root(const char* name, C c, Rows... rows) {
+  return {name, c, std::tuple<Rows...>(rows...)};
+}
+
+// ---- the generic bodies --------------------------------------------------------------
+
+namespace detail {
+
+// Row I of a declaration, reached through a type: a row inside the rows'
+// tuple cannot itself be a template argument.
+template <const auto& Decl, std::size_t I>
+struct RowAt {
+  static constexpr const auto& row = std::get<I>(Decl.rows);
+};
+template <const auto& Decl>
+struct CtorAt {
+  static constexpr const auto& row = Decl.ctor;
+};
+
+template <class P>
+struct is_pos : std::false_type {};
+template <>
+struct is_pos<Pos> : std::true_type {};
+
+// The binder's row of parameter J, whose C++ argument type is A.
+template <class A, class P>
+constexpr Param param_row(const P& p) {
+  if constexpr (is_pos<P>::value) {
+    static_assert(!is_word_list_arg<A>, "positional enumeration lists are not supported");
+    Param row{p.name, ArgOf<arg_t<A>>::kind, true, true};
+    if constexpr (is_word_arg<A>) row.words = &WordSet<arg_t<A>, nullptr>::words;
+    return row;
+  } else {
+    Param row{p.name, ArgOf<arg_t<A>>::kind, false, false};
+    if constexpr (!std::is_void_v<typename P::set>) {
+      row.words = &P::set::words;
+      row.when = p.when;
+    }
+    return row;
+  }
+}
+
+template <class Arguments, class Tuple, std::size_t... J>
+constexpr auto param_rows(const Tuple& params, std::index_sequence<J...>) {
+  constexpr std::size_t npos = std::tuple_size_v<Arguments>;
+  return std::array<Param, sizeof...(J)>{[&] {
+    using P = std::tuple_element_t<J, Tuple>;
+    if constexpr (is_pos<P>::value) {
+      static_assert(J < npos, "more positional parameters than the factory takes");
+      return param_row<std::tuple_element_t<J, Arguments>>(std::get<J>(params));
+    } else {
+      return param_row<typename P::argument>(std::get<J>(params));
+    }
+  }()...};
+}
+
+template <class Tuple>
+constexpr std::size_t count_pos() {
+  return []<std::size_t... J>(std::index_sequence<J...>) {
+    return (std::size_t{0} + ... + (is_pos<std::tuple_element_t<J, Tuple>>::value ? 1u : 0u));
+  }(std::make_index_sequence<std::tuple_size_v<Tuple>>{});
+}
+
+template <class At>
+using factory_arguments =
+    typename factory_traits<std::remove_cvref_t<decltype(At::row.factory)>>::arguments;
+
+// The binder's table of one row: its parameters in signature order.
+template <class At>
+struct RowParams {
+  using Tuple = std::remove_cvref_t<decltype(At::row.params)>;
+  using Arguments = factory_arguments<At>;
+  static_assert(count_pos<Tuple>() == std::tuple_size_v<Arguments>,
+                "one positional parameter per factory argument, first in the row");
+  static constexpr auto rows =
+      param_rows<Arguments>(At::row.params, std::make_index_sequence<std::tuple_size_v<Tuple>>{});
+};
+
+// Calls the factory with the positional arguments (the first parameters).
+template <class At, class Object>
+auto call_factory(Object& object, const Args& a) {
+  using Arguments = factory_arguments<At>;
+  return [&]<std::size_t... J>(std::index_sequence<J...>) {
+    return (object.*(At::row.factory))(ArgOf<arg_t<std::tuple_element_t<J, Arguments>>>::get(a, J)...);
+  }(std::make_index_sequence<std::tuple_size_v<Arguments>>{});
+}
+
+// Feeds the given keyword arguments to their setters, in row order. A refused
+// run-time enumeration ends it: nothing is sent.
+template <class Builder, class K>
+std::optional<PendingError> apply_one(Builder& b, const K& k, const Args& a, std::size_t j) {
+  using A = arg_t<typename K::argument>;
+  if (!a.given(j)) return std::nullopt;
+  if constexpr (is_word_arg<A>) {
+    auto w = a.word(j);
+    if (!w) return std::move(w).error();
+    (b.*(k.setter))(K::set::values[static_cast<std::size_t>(*w)]);
+  } else if constexpr (is_word_list_arg<A>) {
+    auto w = a.word_list(j);
+    if (!w) return std::move(w).error();
+    std::vector<typename word_enum_of<A>::type> values;
+    values.reserve(w->size());
+    for (int i : *w) values.push_back(K::set::values[static_cast<std::size_t>(i)]);
+    (b.*(k.setter))(A(values));
+  } else {
+    (b.*(k.setter))(ArgOf<A>::get(a, j));
+  }
+  return std::nullopt;
+}
+
+template <class At, class Builder>
+std::optional<PendingError> apply_setters(Builder& b, const Args& a) {
+  using Tuple = std::remove_cvref_t<decltype(At::row.params)>;
+  std::optional<PendingError> refused;
+  [&]<std::size_t... J>(std::index_sequence<J...>) {
+    (void)((refused = [&]() -> std::optional<PendingError> {
+              using P = std::tuple_element_t<J, Tuple>;
+              if constexpr (is_pos<P>::value) {
+                return std::nullopt;
+              } else {
+                return apply_one(b, std::get<J>(At::row.params), a, J);
+              }
+            }(),
+            !refused) &&
+           ...);
+  }(std::make_index_sequence<std::tuple_size_v<Tuple>>{});
+  return refused;
+}
+
+template <class T>
+struct is_awaitable : std::false_type {};
+template <class T>
+struct is_awaitable<boost::asio::awaitable<T>> : std::true_type {};
+
+template <class At, class G>
+Task run_method(std::shared_ptr<const G> group, Args a) {
+  auto made = call_factory<At>(*group, a);
+  if constexpr (is_awaitable<decltype(made)>::value) {
+    co_return finish(co_await std::move(made));
+  } else {
+    if (auto refused = apply_setters<At>(made, a)) co_return Yield::error(std::move(*refused));
+    co_return finish(co_await std::move(made).send());
+  }
+}
+
+// The shell's held object is always its group G: define() made the class
+// from rows whose factories are members of G, and only the generic bodies
+// (construct, run_accessor) fill it.
+template <class At, class G>
+qv::Result<Task, PendingError> start_method(const Held& held, Args& a) {
+  return run_method<At>(std::static_pointer_cast<const G>(held), std::move(a));
+}
+
+template <class At, class G>
+PyObject* run_accessor(PyObject*, const Held& held, Args& a, Twin twin) {
+  const G& group = *static_cast<const G*>(held.get());
+  using Made = std::remove_cvref_t<typename factory_traits<std::remove_cvref_t<decltype(At::row.factory)>>::result>;
+  return make_shell(At::row.target->cls, twin, std::make_shared<Made>(call_factory<At>(group, a)));
+}
+
+template <class R>
+struct is_accessor : std::false_type {};
+template <class F, class G, class... P>
+struct is_accessor<AccessorRow<F, G, P...>> : std::true_type {};
+
+template <const auto& Decl, std::size_t I>
+constexpr Method method_entry() {
+  using G = typename std::remove_cvref_t<decltype(Decl)>::group;
+  using At = RowAt<Decl, I>;
+  using Row = std::remove_cvref_t<decltype(At::row)>;
+  constexpr const auto& params = RowParams<At>::rows;
+  if constexpr (is_accessor<Row>::value) {
+    return Method{At::row.name, params, nullptr, &run_accessor<At, G>};
+  } else {
+    return Method{At::row.name, params, &start_method<At, G>, nullptr, At::row.doc};
+  }
+}
+
+// The root's constructor body: builder, setters, build().
+template <const auto& Decl>
+qv::Result<Held, PendingError> construct(Args& a) {
+  using G = typename std::remove_cvref_t<decltype(Decl)>::group;
+  using At = CtorAt<Decl>;
+  auto builder = (At::row.make)();
+  if (auto refused = apply_setters<At>(builder, a)) return qv::Err{std::move(*refused)};
+  auto built = builder.build();
+  if (!built) return qv::Err{ServiceError<std::remove_cvref_t<decltype(built.error())>>::map(built.error())};
+  return Held(std::make_shared<G>(std::move(built).value()));
+}
+
+template <const auto& Decl>
+struct CtorParams {
+  using Tuple = std::remove_cvref_t<decltype(Decl.ctor.params)>;
+  static constexpr auto rows = param_rows<std::tuple<>>(Decl.ctor.params,
+                                                        std::make_index_sequence<std::tuple_size_v<Tuple>>{});
+};
+
+}  // namespace detail
+
+// Makes the client class of a declaration; its twin comes with it.
+template <const auto& Decl>
+TypedShell<typename std::remove_cvref_t<decltype(Decl)>::group> define() {
+  using D = std::remove_cvref_t<decltype(Decl)>;
+  constexpr std::size_t n = std::tuple_size_v<std::remove_cvref_t<decltype(Decl.rows)>>;
+  static_assert(n <= kMaxMethods, "too many methods in one class");
+  static constexpr auto methods = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<Method, n>{detail::method_entry<Decl, I>()...};
+  }(std::make_index_sequence<n>{});
+  const Ctor* made_ctor = nullptr;
+  if constexpr (!std::is_same_v<std::remove_cvref_t<decltype(Decl.ctor)>, NoCtor>) {
+    static const Ctor c{detail::CtorParams<Decl>::rows, &detail::construct<Decl>};
+    made_ctor = &c;
+  }
+  return TypedShell<typename D::group>{ShellClass{Decl.name, methods, made_ctor}};
+}
+
+}  // namespace qv::py
