@@ -49,7 +49,7 @@ Request<Market> Markets::get(std::string condition_id) const {
   return make<Market>(std::move(path));
 }
 
-Request<ListMarketsResponse> Markets::get_by_token_ids(std::vector<std::string> token_ids) const {
+Request<ListMarketsResponse> Markets::get_by_token_ids(core::TextList token_ids) const {
   Request<ListMarketsResponse> r = make<ListMarketsResponse>("/markets");
   r.query_many("clob_token_ids", token_ids);
   return r;

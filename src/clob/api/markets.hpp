@@ -17,6 +17,7 @@
 #include "clob/request.hpp"
 #include "clob/types.hpp"
 #include "core/http_client.hpp"
+#include "core/request_builder.hpp"
 #include "util/result.hpp"
 
 namespace qv::clob {
@@ -46,8 +47,9 @@ class Markets {
   Request<PricesHistoryResponse> prices_history(std::string token_id) const;
   // GET /markets/<condition id as one encoded segment>
   Request<Market> get(std::string condition_id) const;
-  // GET /markets with one clob_token_ids pair per id, in order
-  Request<ListMarketsResponse> get_by_token_ids(std::vector<std::string> token_ids) const;
+  // GET /markets with one clob_token_ids pair per id, in order (none for an
+  // empty list); the ids are copied at once.
+  Request<ListMarketsResponse> get_by_token_ids(core::TextList token_ids) const;
   // GET /markets, /simplified-markets, /sampling-markets, /sampling-simplified-markets
   ListClobMarkets list() const;
   ListClobMarkets simplified() const;

@@ -110,9 +110,12 @@ TEST(ClobEndpoints, MarketData) {
        R"(ok {"history":[{"p":0.5,"t":1767225600},{"p":1.0,"t":1767229200}]})"},
       {"get", call([](const Markets& m) { return m.get("0x5f1c"); }), "/markets/0x5f1c", kMarketAnswer,
        std::string("ok ") + kMarketWritten},
-      {"get_by_token_ids", call([](const Markets& m) { return m.get_by_token_ids({"7104", "7 105", "7104"}); }),
+      {"get_by_token_ids", call([](const Markets& m) {
+         const std::vector<std::string> ids = {"7104", "7 105", "7104"};
+         return m.get_by_token_ids(ids);
+       }),
        "/markets?clob_token_ids=7104&clob_token_ids=7+105&clob_token_ids=7104", list_answer, list_written},
-      {"get_by_token_ids empty", call([](const Markets& m) { return m.get_by_token_ids({}); }), "/markets",
+      {"get_by_token_ids empty", call([](const Markets& m) { return m.get_by_token_ids(core::TextList{}); }), "/markets",
        R"({"data":[]})", R"(ok {"data":[],"next_cursor":null})"},
       {"list", list_call([](const Markets& m) { return m.list(); }), "/markets", list_answer, list_written},
       {"simplified", list_call([](const Markets& m) { return m.simplified(); }), "/simplified-markets",
