@@ -295,6 +295,16 @@ inline Yield to_yield(std::chrono::nanoseconds elapsed) {
 }
 inline Yield to_yield(json::Value&& v) { return Yield::json(std::move(v)); }
 
+// A reply that is no written record (a bare value shown as a small object):
+// specialise with `static Yield make(T&&)` next to the service's bindings.
+template <class T>
+struct ResultOf {};
+template <class T>
+  requires requires(T&& v) { ResultOf<T>::make(std::move(v)); }
+Yield to_yield(T&& v) {
+  return ResultOf<T>::make(std::move(v));
+}
+
 template <class T, class E>
 Yield finish(Result<T, E>&& answer) {
   if (!answer) return Yield::error(ServiceError<E>::map(answer.error()));
@@ -430,6 +440,11 @@ struct word_enum_of<std::span<const T>> {
 // A required positional parameter: the group factory's next argument.
 struct Pos {
   const char* name;
+  When when = When::Call;
+
+  // An enumeration refused only when the request runs, before the factory
+  // is called: nothing is made or sent.
+  constexpr Pos at_run() const { return {name, When::Run}; }
 };
 constexpr Pos arg(const char* name) { return {name}; }
 
@@ -542,6 +557,21 @@ constexpr CtorRow<MakeBuilder, P...> ctor(MakeBuilder make, P... params) {
   return {make, std::tuple<P...>(params...)};
 }
 
+// A root whose client is made by one call taking no arguments and returning
+// Result<Client, Error> (no builder, no keywords). `failed` turns its error
+// into the exception the constructor raises; by default the service's own.
+template <class Make, class E>
+struct FactoryCtorRow {
+  Make make;
+  PendingError (*failed)(const E&);
+  std::tuple<> params{};
+};
+template <class C, class E>
+constexpr FactoryCtorRow<Result<C, E> (*)(), E> ctor_from(
+    Result<C, E> (*make)(), PendingError (*failed)(const E&) = &ServiceError<E>::map) {
+  return {make, failed};
+}
+
 struct NoCtor {};
 
 template <class G, class C, class... Rows>
@@ -586,7 +616,10 @@ constexpr Param param_row(const P& p) {
   if constexpr (is_pos<P>::value) {
     static_assert(!is_word_list_arg<A>, "positional enumeration lists are not supported");
     Param row{p.name, ArgOf<arg_t<A>>::kind, true, true};
-    if constexpr (is_word_arg<A>) row.words = &WordSet<arg_t<A>, nullptr>::words;
+    if constexpr (is_word_arg<A>) {
+      row.words = &WordSet<arg_t<A>, nullptr>::words;
+      row.when = p.when;
+    }
     return row;
   } else {
     Param row{p.name, ArgOf<arg_t<A>>::kind, false, false};
@@ -690,8 +723,28 @@ struct is_awaitable : std::false_type {};
 template <class T>
 struct is_awaitable<boost::asio::awaitable<T>> : std::true_type {};
 
+// The first refused run-time enumeration among the positional arguments.
+template <class At>
+std::optional<PendingError> refused_positionals(const Args& a) {
+  using Arguments = factory_arguments<At>;
+  std::optional<PendingError> refused;
+  [&]<std::size_t... J>(std::index_sequence<J...>) {
+    (void)((refused = [&]() -> std::optional<PendingError> {
+              if constexpr (is_word_arg<std::tuple_element_t<J, Arguments>>) {
+                auto w = a.word(J);
+                if (!w) return std::move(w).error();
+              }
+              return std::nullopt;
+            }(),
+            !refused) &&
+           ...);
+  }(std::make_index_sequence<std::tuple_size_v<Arguments>>{});
+  return refused;
+}
+
 template <class At, class G>
 Task run_method(std::shared_ptr<const G> group, Args a) {
+  if (auto refused = refused_positionals<At>(a)) co_return Yield::error(std::move(*refused));
   auto made = call_factory<At>(*group, a);
   if constexpr (is_awaitable<decltype(made)>::value) {
     co_return finish(co_await std::move(made));
@@ -746,6 +799,20 @@ qv::Result<Held, PendingError> construct(Args& a) {
   return Held(std::make_shared<G>(std::move(built).value()));
 }
 
+template <class R>
+struct is_factory_ctor : std::false_type {};
+template <class M, class E>
+struct is_factory_ctor<FactoryCtorRow<M, E>> : std::true_type {};
+
+// The body of a root made by ctor_from: the one call, nothing else.
+template <const auto& Decl>
+qv::Result<Held, PendingError> construct_from(Args&) {
+  using G = typename std::remove_cvref_t<decltype(Decl)>::group;
+  auto built = (Decl.ctor.make)();
+  if (!built) return qv::Err{Decl.ctor.failed(built.error())};
+  return Held(std::make_shared<G>(std::move(built).value()));
+}
+
 template <const auto& Decl>
 struct CtorParams {
   using Tuple = std::remove_cvref_t<decltype(Decl.ctor.params)>;
@@ -766,8 +833,13 @@ TypedShell<typename std::remove_cvref_t<decltype(Decl)>::group> define() {
   }(std::make_index_sequence<n>{});
   const Ctor* made_ctor = nullptr;
   if constexpr (!std::is_same_v<std::remove_cvref_t<decltype(Decl.ctor)>, NoCtor>) {
-    static const Ctor c{detail::CtorParams<Decl>::rows, &detail::construct<Decl>};
-    made_ctor = &c;
+    if constexpr (detail::is_factory_ctor<std::remove_cvref_t<decltype(Decl.ctor)>>::value) {
+      static const Ctor c{detail::CtorParams<Decl>::rows, &detail::construct_from<Decl>};
+      made_ctor = &c;
+    } else {
+      static const Ctor c{detail::CtorParams<Decl>::rows, &detail::construct<Decl>};
+      made_ctor = &c;
+    }
   }
   return TypedShell<typename D::group>{ShellClass{Decl.name, methods, made_ctor}};
 }

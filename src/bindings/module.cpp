@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "bindings/clients/clob.hpp"
 #include "bindings/clients/data.hpp"
 #include "bindings/clients/gamma.hpp"
 #include "bindings/exceptions.hpp"
@@ -11,6 +12,7 @@
 #include "bindings/record.hpp"
 #include "bindings/registry.hpp"
 #include "bindings/shell.hpp"
+#include "bindings/types/clob.hpp"
 #include "bindings/types/data.hpp"
 #include "bindings/types/gamma.hpp"
 
@@ -43,6 +45,8 @@ template <class G>
 Addition shell_sync(qv::py::TypedShell<G>& s, const char* name) {
   return {Target::Module, name, &qv::py::shell_type_sync_row, &s.cls};
 }
+namespace c = qv::clob;
+namespace cc = qv::py::clob_clients;
 namespace d = qv::data;
 namespace dc = qv::py::data_clients;
 namespace g = qv::gamma;
@@ -75,7 +79,13 @@ const Addition kAdditions[] = {
     record<d::UserTraded>(), record<d::MarketHolders>(), record<d::Holder>(),
     record<d::TraderRanking>(), record<d::BuilderRanking>(), record<d::BuilderVolume>(),
     record<d::LiveVolume>(), record<d::MarketVolume>(), record(qv::py::kHealthResponse),
-    // (Order-book records go here.)
+    // Order-book records.
+    record<c::Market>(), record<c::MarketToken>(), record<c::ListMarketsResponse>(),
+    record<c::OrderBook>(), record<c::OrderLevel>(), record<c::PriceResponse>(),
+    record<c::MidpointResponse>(), record(qv::py::kPriceHistoryPoint),
+    record<c::PricesHistoryResponse>(), record<c::NegRiskResponse>(), record<c::FeeRateResponse>(),
+    record<c::TickSizeResponse>(), record<c::SpreadResponse>(), record<c::LastTradePriceResponse>(),
+    record<c::CalculatePriceResponse>(), record(qv::py::kServerTimeResponse),
     // Gamma clients: the roots, the nine groups, then their nine twins.
     shell(gc::kGamma), shell_sync(gc::kGamma, "GammaSync"),
     shell(gc::kMarkets), shell(gc::kEvents), shell(gc::kSeries), shell(gc::kTags),
@@ -96,7 +106,10 @@ const Addition kAdditions[] = {
     shell(dc::kLeaderboard), shell_sync(dc::kLeaderboard, "DataApiLeaderboardSync"),
     shell(dc::kBuilders), shell_sync(dc::kBuilders, "DataApiBuildersSync"),
     shell(dc::kHealth), shell_sync(dc::kHealth, "DataApiHealthSync"),
-    // (Order-book clients go here.)
+    // Order-book clients, each followed by its twin.
+    shell(cc::kClobClient), shell_sync(cc::kClobClient, "ClobClientSync"),
+    shell(cc::kMarkets), shell_sync(cc::kMarkets, "ClobMarketsSync"),
+    shell(cc::kHealth), shell_sync(cc::kHealth, "ClobHealthSync"),
 };
 
 int exec_module(PyObject* module) {

@@ -11,12 +11,14 @@
 #include <stdexcept>
 
 #include "bindings/call.hpp"
+#include "bindings/clients/clob.hpp"
 #include "bindings/exceptions.hpp"
 #include "bindings/lifecycle.hpp"
 #include "bindings/record.hpp"
 #include "bindings/registry.hpp"
 #include "bindings/runtime.hpp"
 #include "bindings/shell.hpp"
+#include "bindings/types/clob.hpp"
 #include "core/http_client.hpp"
 #include "core/rate_limit.hpp"
 #include "core/request.hpp"
@@ -335,7 +337,49 @@ const Addition kAdditions[] = {
     {Target::Module, "KitChild", &shell_type_async_row, &kKitChild},
     {Target::Module, "KitChildSync", &shell_type_sync_row, &kKitChild},
     {Target::V2, "KitV2Record", &record_type_row, &kKitV2Record},
+    // The order-book classes, as the release module registers them.
+    {Target::Module, "ClobMarket", &record_type_row, &py_record<qv::clob::Market>},
+    {Target::Module, "ClobMarketToken", &record_type_row, &py_record<qv::clob::MarketToken>},
+    {Target::Module, "ListMarketsResponse", &record_type_row, &py_record<qv::clob::ListMarketsResponse>},
+    {Target::Module, "OrderBook", &record_type_row, &py_record<qv::clob::OrderBook>},
+    {Target::Module, "OrderLevel", &record_type_row, &py_record<qv::clob::OrderLevel>},
+    {Target::Module, "PriceResponse", &record_type_row, &py_record<qv::clob::PriceResponse>},
+    {Target::Module, "MidpointResponse", &record_type_row, &py_record<qv::clob::MidpointResponse>},
+    {Target::Module, "PriceHistoryPoint", &record_type_row, &kPriceHistoryPoint},
+    {Target::Module, "PricesHistoryResponse", &record_type_row, &py_record<qv::clob::PricesHistoryResponse>},
+    {Target::Module, "NegRiskResponse", &record_type_row, &py_record<qv::clob::NegRiskResponse>},
+    {Target::Module, "FeeRateResponse", &record_type_row, &py_record<qv::clob::FeeRateResponse>},
+    {Target::Module, "TickSizeResponse", &record_type_row, &py_record<qv::clob::TickSizeResponse>},
+    {Target::Module, "SpreadResponse", &record_type_row, &py_record<qv::clob::SpreadResponse>},
+    {Target::Module, "LastTradePriceResponse", &record_type_row,
+     &py_record<qv::clob::LastTradePriceResponse>},
+    {Target::Module, "CalculatePriceResponse", &record_type_row,
+     &py_record<qv::clob::CalculatePriceResponse>},
+    {Target::Module, "ServerTimeResponse", &record_type_row, &kServerTimeResponse},
+    {Target::Module, "ClobClient", &shell_type_async_row, &clob_clients::kClobClient.cls},
+    {Target::Module, "ClobClientSync", &shell_type_sync_row, &clob_clients::kClobClient.cls},
+    {Target::Module, "ClobMarkets", &shell_type_async_row, &clob_clients::kMarkets.cls},
+    {Target::Module, "ClobMarketsSync", &shell_type_sync_row, &clob_clients::kMarkets.cls},
+    {Target::Module, "ClobHealth", &shell_type_async_row, &clob_clients::kHealth.cls},
+    {Target::Module, "ClobHealthSync", &shell_type_sync_row, &clob_clients::kHealth.cls},
 };
+
+// clob_client(base_url) / clob_client_sync(base_url): the order-book root on
+// another base URL, so the tests and the demo can reach a local service.
+PyObject* clob_client_on(PyObject* arg, Twin twin) {
+  std::string url;
+  if (!PyUnicode_Check(arg) || !utf8(arg, url)) {
+    return PyErr_Occurred() ? nullptr : raise(PyExc_TypeError, "str expected");
+  }
+  qv::clob::ClobSettings settings;
+  settings.base_url = std::move(url);
+  auto built = qv::clob::Clob::with_settings(std::move(settings));
+  if (!built) return raise_pending(clob_err(built.error()));
+  return make_shell(clob_clients::kClobClient.cls, twin,
+                    std::make_shared<qv::clob::Clob>(std::move(built).value()));
+}
+PyObject* clob_client(PyObject*, PyObject* arg) { return clob_client_on(arg, Twin::Async); }
+PyObject* clob_client_sync(PyObject*, PyObject* arg) { return clob_client_on(arg, Twin::Sync); }
 
 // Python-side helpers the tests use.
 PyObject* camel(PyObject*, PyObject* arg) {
@@ -367,6 +411,8 @@ PyMethodDef kFunctions[] = {
     {"cpus", &cpus, METH_NOARGS, nullptr},
     {"runtimes_built", &runtimes_built, METH_NOARGS, nullptr},
     {"quoted", &quoted_text, METH_O, nullptr},
+    {"clob_client", &clob_client, METH_O, nullptr},
+    {"clob_client_sync", &clob_client_sync, METH_O, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 
