@@ -121,6 +121,7 @@ def clob_server(_module_server):
     with _module_server._lock:
         _module_server._scripts.clear()
         _module_server.requests.clear()
+        _module_server.peak = _module_server.in_flight
     serve_samples(_module_server)
     return _module_server
 
