@@ -35,9 +35,11 @@ enum class Kind : std::uint8_t {
 };
 
 // When a refused enumerated text is reported: while the call converts its
-// arguments, or only when the request runs (through the awaitable, or from
-// the blocking call after the run).
-enum class When : std::uint8_t { Call, Run };
+// arguments, only when the request runs (through the awaitable, or from
+// the blocking call after the run), or at the call when its builder setter
+// is applied (after every argument is extracted and the checks before it
+// have passed).
+enum class When : std::uint8_t { Call, Run, Setter };
 
 struct Words {
   std::span<const char* const> words;
@@ -49,7 +51,7 @@ struct Param {
   bool required = false;       // no default; None refused where it matters
   bool positional = false;     // positional-or-keyword; else keyword-only
   const Words* words = nullptr;          // Word / WordList / Choice / ChoiceList
-  When when = When::Call;                // Word / WordList
+  When when = When::Call;                // Word / WordList / Choice / ChoiceList
   const char* reported = nullptr;        // Choice: parameter name in its message
 };
 

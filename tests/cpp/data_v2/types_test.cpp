@@ -78,7 +78,7 @@ TEST(V2Allowance, MaxDecimalsAndOtherTexts) {
     const char* written;  // the JSON written back
   };
   const Case cases[] = {
-      {"max", "null"},
+      {"max", R"("max")"},
       {"MAX", R"("MAX")"},
       {" max", R"(" max")"},
       {"1000000", R"("1000000")"},

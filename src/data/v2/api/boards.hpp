@@ -1,6 +1,6 @@
 // The board routes: the trader board and one wallet's standing on it (one
 // path, told apart by "user"), the builders board, builder volume and the
-// biggest winners. "category" is appended with query().
+// biggest winners.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,7 @@ class ListLeaderboard : public Paged<ListLeaderboard, LeaderboardEntry> {
  public:
   explicit ListLeaderboard(core::HttpClient client) : Paged(std::move(client), "/v2/leaderboard") {}
   QV_SETTER(ListLeaderboard, time_period, TimePeriod, "time_period")
+  QV_SETTER(ListLeaderboard, category, std::string_view, "category")
   // The board goes out as "sort_by"; there is no "board" key.
   QV_SETTER(ListLeaderboard, board, LeaderboardBoard, "sort_by")
   QV_SETTER(ListLeaderboard, limit, std::uint32_t, "limit")
@@ -34,6 +35,7 @@ class GetLeaderboardUser : public EnvelopeRequest<GetLeaderboardUser, std::optio
     add("user", user);
   }
   QV_SETTER(GetLeaderboardUser, time_period, TimePeriod, "time_period")
+  QV_SETTER(GetLeaderboardUser, category, std::string_view, "category")
 };
 
 // GET /v2/builders/leaderboard
@@ -59,6 +61,7 @@ class ListBiggestWinners : public Paged<ListBiggestWinners, BiggestWinner> {
  public:
   explicit ListBiggestWinners(core::HttpClient client) : Paged(std::move(client), "/v2/biggest-winners") {}
   QV_SETTER(ListBiggestWinners, time_period, TimePeriod, "time_period")
+  QV_SETTER(ListBiggestWinners, category, std::string_view, "category")
   QV_SETTER(ListBiggestWinners, limit, std::uint32_t, "limit")
 };
 

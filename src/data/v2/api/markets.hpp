@@ -24,15 +24,18 @@ class ListHolders : public Paged<ListHolders, MetaHolder> {
   QV_SETTER(ListHolders, limit, std::uint32_t, "limit")
 };
 
-// GET /v2/prices-history; "start", "end", "bucket_seconds", "as_of" and
-// "limit" are appended with query().
+// GET /v2/prices-history
 class ListPricesHistory : public Paged<ListPricesHistory, PricePoint> {
  public:
   ListPricesHistory(core::HttpClient client, std::string_view token_id)
       : Paged(std::move(client), "/v2/prices-history") {
     add("token_id", token_id);
   }
+  QV_SETTER(ListPricesHistory, start, std::int64_t, "start")
+  QV_SETTER(ListPricesHistory, end, std::int64_t, "end")
   QV_SETTER(ListPricesHistory, interval, PricesInterval, "interval")
+  QV_SETTER(ListPricesHistory, bucket_seconds, std::uint32_t, "bucket_seconds")
+  QV_SETTER(ListPricesHistory, as_of, std::int64_t, "as_of")
   QV_SETTER(ListPricesHistory, limit, std::uint32_t, "limit")
 };
 

@@ -46,8 +46,9 @@ struct Allowance {
 }  // namespace qv::data::v2
 
 namespace qv::json {
-// Read from a JSON string only; written as null for Max, the canonical text
-// of an Amount, or the kept text.
+// Read from a JSON string only; written as "max" for Max (null would read as
+// "no allowance" for the largest approval there is), the canonical text of an
+// Amount, or the kept text.
 template <>
 struct Codec<data::v2::Allowance> {
   static bool read(Reader& r, data::v2::Allowance& out) {
@@ -58,7 +59,7 @@ struct Codec<data::v2::Allowance> {
   }
   static Value write(const data::v2::Allowance& a) {
     switch (a.kind) {
-      case data::v2::Allowance::Kind::Max: return Value();
+      case data::v2::Allowance::Kind::Max: return Value("max");
       case data::v2::Allowance::Kind::Amount: return Value(a.amount.to_string());
       case data::v2::Allowance::Kind::Other: break;
     }
