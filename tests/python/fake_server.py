@@ -6,6 +6,9 @@ of a path repeats. Every request is recorded.
     server.script("/markets", Answer(200, json_body={"a": 1}))
     server.script("/slow", Answer(200, body=b"{}", delay=2.0))
     server.script("/busy", Answer(429, headers={"Retry-After": "5"}), Answer(200, body=b"{}"))
+
+An answer with `hold` (a threading.Event) waits for it before its head is
+sent; `in_flight` and `max_in_flight` count requests being answered.
 """
 
 from __future__ import annotations
@@ -25,6 +28,7 @@ class Answer:
     json_body: object = None
     headers: dict[str, str] = field(default_factory=dict)
     delay: float = 0.0  # seconds before the head is sent
+    hold: threading.Event | None = None  # released by the test
 
     def payload(self) -> bytes:
         if self.json_body is not None:
@@ -47,6 +51,8 @@ class FakeServer:
         self._lock = threading.Lock()
         self._arrived = threading.Condition(self._lock)
         self.requests: list[Recorded] = []
+        self.in_flight = 0
+        self.max_in_flight = 0
         server = self
 
         class Handler(BaseHTTPRequestHandler):
@@ -61,8 +67,14 @@ class FakeServer:
                 parts = urlsplit(self.path)
                 answer = server._take(self.command, parts.path, Recorded(
                     self.command, parts.path, parts.query, dict(self.headers.items()), body))
-                if answer.delay:
-                    time.sleep(answer.delay)
+                try:
+                    if answer.delay:
+                        time.sleep(answer.delay)
+                    if answer.hold is not None:
+                        answer.hold.wait(10)
+                finally:
+                    with server._lock:
+                        server.in_flight -= 1
                 payload = answer.payload()
                 try:
                     self.send_response(answer.status)
@@ -94,6 +106,8 @@ class FakeServer:
     def _take(self, method: str, path: str, rec: Recorded) -> Answer:
         with self._lock:
             self.requests.append(rec)
+            self.in_flight += 1
+            self.max_in_flight = max(self.max_in_flight, self.in_flight)
             self._arrived.notify_all()
             queue = self._scripts.get((method, path))
             if not queue:
