@@ -121,6 +121,9 @@ struct Walk {
   core::AsyncMutex mutex;
   std::unique_ptr<PageSource> source;
   std::optional<Yield> held;  // under the mutex
+  // The async steps start on one strand, in the order of their __anext__,
+  // so they queue for the mutex in that order. Made with the GIL held.
+  std::optional<BridgeStrand> strand;
 };
 using WalkPtr = std::shared_ptr<Walk>;
 
@@ -183,7 +186,11 @@ PyObject* iter_next_sync(PyObject* self) {
 }
 
 PyObject* iter_next_async(PyObject* self) {
-  return boundary<PyObject*>(nullptr, [&] { return run_async(step(as_iter(self)->walk, Twin::Async)); });
+  return boundary<PyObject*>(nullptr, [&]() -> PyObject* {
+    Walk& walk = *as_iter(self)->walk;
+    if (!walk.strand && !(walk.strand = bridge_strand())) return nullptr;
+    return run_async(step(as_iter(self)->walk, Twin::Async), &*walk.strand);
+  });
 }
 
 PyType_Slot kAsyncSlots[] = {
