@@ -141,6 +141,30 @@ Yield end_of_walk(Twin twin) {
 
 [[noreturn]] void aborted() { throw boost::system::system_error(boost::asio::error::operation_aborted); }
 
+// A page or an error on its way to Python. The step's hold on the walk goes
+// with it: made into Python objects, it lets the walk go first; dropped
+// instead (its future was cancelled before the hand-off), it goes back to
+// the walk for the next step, so no page is skipped and no error lost.
+class Delivery final : public CustomYield {
+ public:
+  Delivery(WalkPtr walk, core::AsyncMutex::Guard guard, Yield item)
+      : walk_(std::move(walk)), guard_(std::move(guard)), item_(std::move(item)) {}
+  ~Delivery() override {
+    if (item_) walk_->held = std::move(item_);
+  }
+  PyObject* make() override {
+    Yield item = std::move(*item_);
+    item_.reset();
+    guard_.release();
+    return std::move(item).to_python();
+  }
+
+ private:
+  WalkPtr walk_;
+  core::AsyncMutex::Guard guard_;  // released after the item is settled
+  std::optional<Yield> item_;
+};
+
 // One step: wait for the walk, then deliver the kept item or pull the next.
 // A cancelled wait leaves the queue; a cancelled pull leaves its request
 // with the source; an item that arrives as its step is cancelled is kept.
@@ -161,7 +185,7 @@ Task step(WalkPtr walk, Twin twin) {
     aborted();
   }
   if (!item) co_return end_of_walk(twin);
-  co_return std::move(*item);
+  co_return Yield::custom(std::make_unique<Delivery>(walk, std::move(guard), std::move(*item)));
 }
 
 struct IterObject {

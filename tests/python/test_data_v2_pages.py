@@ -264,3 +264,51 @@ def test_unreachable_server(v2twin):
     twin = V2Twin(v2twin.kind, f"http://127.0.0.1:{port}")
     with pytest.raises(q.NetworkError):
         twin.walk(lambda v: v.iter_trades())
+
+
+def test_an_item_whose_step_was_cancelled_at_the_hand_off_is_kept(v2_server):
+    hold = threading.Event()
+    first, second = pages("c1", None)
+    first.hold = hold
+    v2_server.script("/v2/trades", first, second)
+
+    async def go():
+        it = q.DataApi(base_url=v2_server.url).v2().iter_trades()
+        fut = it.__anext__()
+        assert v2_server.wait_for_requests(1)
+        fut.cancel()
+        # The loop is blocked, so the cancellation cannot reach the step
+        # before its page arrives and is handed over to a cancelled future.
+        hold.set()
+        time.sleep(0.5)
+        return [hashes(p) async for p in it]
+
+    try:
+        got = asyncio.run(go())
+    finally:
+        hold.set()
+    assert got == [["0xt0"], ["0xt1"]]
+    assert [r.query for r in v2_server.requests] == ["", "cursor=c1"]
+
+
+def test_an_error_whose_step_was_cancelled_at_the_hand_off_is_kept(v2_server):
+    hold = threading.Event()
+    v2_server.script("/v2/trades", Answer(500, body=b"down", hold=hold))
+
+    async def go():
+        it = q.DataApi(base_url=v2_server.url).v2().iter_trades()
+        fut = it.__anext__()
+        assert v2_server.wait_for_requests(1)
+        fut.cancel()
+        hold.set()
+        time.sleep(0.5)
+        with pytest.raises(q.ApiError):
+            await it.__anext__()
+        with pytest.raises(StopAsyncIteration):
+            await it.__anext__()
+
+    try:
+        asyncio.run(go())
+    finally:
+        hold.set()
+    assert len(v2_server.requests) == 1
