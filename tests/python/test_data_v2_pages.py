@@ -312,3 +312,16 @@ def test_an_error_whose_step_was_cancelled_at_the_hand_off_is_kept(v2_server):
     finally:
         hold.set()
     assert len(v2_server.requests) == 1
+
+
+def test_anext_without_a_running_loop_consumes_nothing(v2_server):
+    v2_server.script("/v2/trades", *pages("c1", None))
+    it = q.DataApi(base_url=v2_server.url).v2().iter_trades()
+    with pytest.raises(RuntimeError):
+        it.__anext__()
+
+    async def go():
+        return [hashes(p) async for p in it]
+
+    assert asyncio.run(go()) == [["0xt0"], ["0xt1"]]
+    assert [r.query for r in v2_server.requests] == ["", "cursor=c1"]

@@ -168,3 +168,16 @@ def test_whole_floats_stay_floats_and_big_ints_stay_ints(v2twin, v2_server):
     got = v2twin.run(lambda v: v.user_volume("w"))
     assert got.trade_count == 2**64 - 1 and type(got.volume) is float and got.volume == 3.0
     assert str(got) == '{"trade_count":18446744073709551615,"volume":3.0,"volume_usdc":1e+16}'
+
+
+def test_client_page_and_iterator_objects_take_no_attributes(v2_server):
+    import weakref
+    v2s = q.DataApiSync(base_url=v2_server.url).v2()
+    objects = [v2s, q.DataApi(base_url=v2_server.url).v2(), v2s.trades(), v2s.iter_trades(),
+               q.DataApi(base_url=v2_server.url).v2().iter_trades()]
+    for obj in objects:
+        with pytest.raises(AttributeError):
+            obj.extra = 1
+        with pytest.raises(TypeError):
+            weakref.ref(obj)
+    assert repr(v2s).startswith("<builtins.DataV2Sync object at ")
