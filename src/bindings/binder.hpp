@@ -112,7 +112,8 @@ class Args {
   std::optional<bool> flag(std::size_t i) const { return get<bool>(i); }
 
   // The matched word index of a Word/Choice argument (-1 when not given).
-  // For one validated when the request runs, the refusal comes from here.
+  // For one validated when the request runs or when its setter is applied,
+  // the refusal comes from here (a Choice's needs the GIL for its quoted text).
   qv::Result<int, PendingError> word(std::size_t i) const;
   // The matched indexes of a WordList/ChoiceList argument (empty when not given).
   qv::Result<std::vector<int>, PendingError> word_list(std::size_t i) const;

@@ -665,9 +665,8 @@ template <class A, class P>
 constexpr Param param_row(const P& p) {
   if constexpr (is_pos<P>::value) {
     static_assert(!is_word_list_arg<A>, "positional enumeration lists are not supported");
-    if (p.optional != is_std_optional<arg_t<A>>::value) {
-      throw "opt() parameters feed exactly the std::optional arguments";  // not a constant expression
-    }
+    // A mismatch stops compilation here: a throw is not a constant expression.
+    if (p.optional != is_std_optional<arg_t<A>>::value) throw "opt() parameters feed exactly the std::optional arguments";
     Param row{p.name, ArgOf<arg_t<A>>::kind, !p.optional, !p.optional};
     if constexpr (is_word_arg<A>) row.words = &WordSet<arg_t<A>, nullptr>::words;
     return row;
