@@ -3,7 +3,7 @@ PYTHON ?= python3
 JOBS   ?= $(shell nproc)
 CPP_BUILD := build/cpp
 
-.PHONY: test deps cpp-build cpp-test install testkit py-test bench bench-python demo clean
+.PHONY: test deps cpp-build cpp-test install testkit py-test bench bench-python demo fuzz clean
 
 test: deps cpp-test py-test
 
@@ -35,6 +35,7 @@ py-test: install testkit
 
 bench: cpp-build
 	$(CPP_BUILD)/bench/json_read_bench
+	$(CPP_BUILD)/bench/gamma_decode_bench
 
 # The main job: the quickstart against a bundled fake of the data service.
 demo:
@@ -42,6 +43,19 @@ demo:
 
 bench-python:
 	PYTHON=$(PYTHON) scripts/bench-python
+
+# Optional, not part of CI: the libFuzzer harnesses of tests/fuzz under
+# AddressSanitizer and UndefinedBehaviorSanitizer, each run FUZZ_SECONDS.
+FUZZ_BUILD := build/fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 2
+fuzz:
+	scripts/install-fuzz-deps
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++-14 -DQUORVANE_EXTENSION=OFF -DQUORVANE_TESTS=OFF \
+	  -DQUORVANE_BENCH=OFF -DQUORVANE_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_harnesses
+	scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 clean:
 	rm -rf build

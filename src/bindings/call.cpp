@@ -34,7 +34,7 @@ PyObject* run_blocking(Task task) {
   if (on_runtime_thread()) {
     return raise_panic("a blocking call cannot be made from a thread of the module's runtime");
   }
-  if (!install_exit_hook()) return nullptr;
+  if (shutting_down()) return raise_shutting_down();
   struct Done {
     std::mutex m;
     std::condition_variable cv;
@@ -177,11 +177,11 @@ std::optional<BridgeStrand> bridge_strand() {
 }
 
 PyObject* run_async(Task task, const BridgeStrand* strand) {
+  if (shutting_down()) return raise_shutting_down();
   Ref loop = call_function("asyncio", "get_running_loop");
   if (!loop) return nullptr;
   Ref context = call_function("contextvars", "copy_context");
   if (!context) return nullptr;
-  if (!install_exit_hook()) return nullptr;
   std::string error;
   Runtime* rt = bridge_runtime(error);
   if (!rt) return raise_panic("failed to build the asyncio bridge's runtime: " + error);

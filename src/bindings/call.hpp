@@ -1,5 +1,6 @@
 // The two call shapes. Both take a task made at call time (arguments already
-// converted, GIL held) and return what the Python method returns.
+// converted, GIL held) and return what the Python method returns. Once the
+// interpreter's exit hook has run, both raise RuntimeError at once.
 #pragma once
 
 #include <Python.h>

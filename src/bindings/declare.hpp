@@ -320,59 +320,27 @@ struct is_span<std::span<const T>> : std::true_type {
   using element = T;
 };
 
-// What a C++ argument type is from Python, and how its value is read.
+// What a C++ argument type is from Python, and how its value is read: the
+// binder's kind and the Args reader that gives the converted value.
 template <class A>
 struct ArgOf;
-template <>
-struct ArgOf<std::string_view> {
-  static constexpr Kind kind = Kind::Text;
-  static std::string_view get(const Args& a, std::size_t i) { return *a.text(i); }
+template <class A, Kind K, auto Read>
+struct ArgRow {
+  static constexpr Kind kind = K;
+  static A get(const Args& a, std::size_t i) { return A(*(a.*Read)(i)); }
 };
+template <> struct ArgOf<std::string_view> : ArgRow<std::string_view, Kind::Text, &Args::text> {};
+template <> struct ArgOf<std::string> : ArgRow<std::string, Kind::Text, &Args::text> {};
+template <> struct ArgOf<core::TextList> : ArgRow<core::TextList, Kind::TextList, &Args::texts> {};
+template <> struct ArgOf<std::uint32_t> : ArgRow<std::uint32_t, Kind::U32, &Args::u32> {};
+template <> struct ArgOf<std::uint64_t> : ArgRow<std::uint64_t, Kind::U64, &Args::u64> {};
+template <> struct ArgOf<std::int32_t> : ArgRow<std::int32_t, Kind::I32, &Args::i32> {};
+template <> struct ArgOf<std::int64_t> : ArgRow<std::int64_t, Kind::I64, &Args::i64> {};
+template <> struct ArgOf<double> : ArgRow<double, Kind::F64, &Args::f64> {};
+template <> struct ArgOf<bool> : ArgRow<bool, Kind::Bool, &Args::flag> {};
 template <>
-struct ArgOf<std::string> {
-  static constexpr Kind kind = Kind::Text;
-  static std::string get(const Args& a, std::size_t i) { return *a.text(i); }
-};
-template <>
-struct ArgOf<core::TextList> {
-  static constexpr Kind kind = Kind::TextList;
-  static core::TextList get(const Args& a, std::size_t i) { return *a.texts(i); }
-};
-template <>
-struct ArgOf<std::uint32_t> {
-  static constexpr Kind kind = Kind::U32;
-  static std::uint32_t get(const Args& a, std::size_t i) { return *a.u32(i); }
-};
-template <>
-struct ArgOf<std::uint64_t> {
-  static constexpr Kind kind = Kind::U64;
-  static std::uint64_t get(const Args& a, std::size_t i) { return *a.u64(i); }
-};
-template <>
-struct ArgOf<std::int32_t> {
-  static constexpr Kind kind = Kind::I32;
-  static std::int32_t get(const Args& a, std::size_t i) { return *a.i32(i); }
-};
-template <>
-struct ArgOf<std::int64_t> {
-  static constexpr Kind kind = Kind::I64;
-  static std::int64_t get(const Args& a, std::size_t i) { return *a.i64(i); }
-};
-template <>
-struct ArgOf<double> {
-  static constexpr Kind kind = Kind::F64;
-  static double get(const Args& a, std::size_t i) { return *a.f64(i); }
-};
-template <>
-struct ArgOf<bool> {
-  static constexpr Kind kind = Kind::Bool;
-  static bool get(const Args& a, std::size_t i) { return *a.flag(i); }
-};
-template <>
-struct ArgOf<std::span<const std::int64_t>> {
-  static constexpr Kind kind = Kind::I64List;
-  static std::span<const std::int64_t> get(const Args& a, std::size_t i) { return *a.ints(i); }
-};
+struct ArgOf<std::span<const std::int64_t>>
+    : ArgRow<std::span<const std::int64_t>, Kind::I64List, &Args::ints> {};
 // An enumeration: its table's words, refused at the call (a keyword row
 // with .only() or .at_run() reads its own WordSet instead).
 template <json::WordEnum E>

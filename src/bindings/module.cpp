@@ -7,6 +7,7 @@
 #include "bindings/clients/data.hpp"
 #include "bindings/clients/data_v2.hpp"
 #include "bindings/exceptions.hpp"
+#include "bindings/lifecycle.hpp"
 #include "bindings/record.hpp"
 #include "bindings/registry.hpp"
 #include "bindings/shell.hpp"
@@ -117,6 +118,7 @@ int exec_module(PyObject* module) {
       PyErr_SetString(PyExc_TypeError, "the exec step needs a module object");
       return -1;
     }
+    if (!qv::py::prepare_process()) return -1;
     return qv::py::register_all(module, kAdditions) ? 0 : -1;
   } catch (const std::exception& e) {
     qv::py::raise_panic(e.what());

@@ -9,6 +9,7 @@
 #include <exception>
 #include <fstream>
 #include <mutex>
+#include <new>
 #include <thread>
 
 namespace qv::py {
@@ -32,8 +33,9 @@ unsigned cgroup_cpus() {
   return 0;
 }
 
-Runtime* build(std::atomic<Runtime*>& cell, std::mutex& m, unsigned workers, std::string& error) {
-  std::lock_guard lock(m);
+Runtime* build(std::atomic<Runtime*>& cell, std::mutex* const& m, unsigned workers,
+               std::string& error) {
+  std::lock_guard lock(*m);
   if (Runtime* r = cell.load()) return r;
   try {
     cell.store(new Runtime(workers));  // never destroyed
@@ -47,8 +49,10 @@ Runtime* build(std::atomic<Runtime*>& cell, std::mutex& m, unsigned workers, std
 
 std::atomic<Runtime*> g_blocking{nullptr};
 std::atomic<Runtime*> g_bridge{nullptr};
-std::mutex g_blocking_mutex;
-std::mutex g_bridge_mutex;
+// Pointers, never freed: a child process after fork gets fresh ones, as the
+// parent's may have been held by a thread that does not exist there.
+std::mutex* g_blocking_mutex = new std::mutex();
+std::mutex* g_bridge_mutex = new std::mutex();
 
 }  // namespace
 
@@ -100,6 +104,15 @@ bool runtime_built(RuntimeKind kind) noexcept {
 Runtime* bridge_runtime(std::string& error) {
   if (Runtime* r = g_bridge.load()) return r;
   return build(g_bridge, g_bridge_mutex, available_cpus(), error);
+}
+
+void forget_runtimes_after_fork() noexcept {
+  // The parent's runtimes are left as they are: their threads do not exist
+  // in this process, so they are neither joined nor destroyed.
+  g_blocking.store(nullptr);
+  g_bridge.store(nullptr);
+  g_blocking_mutex = new std::mutex();
+  g_bridge_mutex = new std::mutex();
 }
 
 }  // namespace qv::py

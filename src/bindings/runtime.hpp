@@ -1,6 +1,7 @@
 // The two process-wide runtimes: the blocking runtime behind every Sync
 // class, and the asyncio bridge's runtime behind every asynchronous class.
-// They share nothing, are built on first use and never destroyed.
+// They share nothing, are built on first use and never destroyed (a child
+// process after fork forgets them and builds its own).
 #pragma once
 
 #include <boost/asio/any_io_executor.hpp>
@@ -39,6 +40,10 @@ unsigned available_cpus();
 // nullptr and `error` set; a later call tries again.
 Runtime* blocking_runtime(std::string& error);
 Runtime* bridge_runtime(std::string& error);
+
+// In a child process after fork, with only the forking thread: the next call
+// builds fresh runtimes.
+void forget_runtimes_after_fork() noexcept;
 
 enum class RuntimeKind { Blocking, Bridge };
 // Whether a runtime has been built yet (for tests).

@@ -9,6 +9,7 @@
 
 #include "bindings/boundary.hpp"
 #include "bindings/call.hpp"
+#include "bindings/lifecycle.hpp"
 #include "bindings/py.hpp"
 
 namespace qv::py {
@@ -32,6 +33,7 @@ struct ShellObject {
   PyObject_HEAD
   TypeInfo* info;
   Held held;
+  std::uint64_t generation;  // process_generation() when made
 };
 
 ShellObject* as_shell(PyObject* o) { return reinterpret_cast<ShellObject*>(o); }
@@ -49,6 +51,7 @@ PyObject* alloc_shell(PyTypeObject* type, TypeInfo* info, Held held) {
   PyObject* obj = alloc(type, 0);
   if (!obj) return nullptr;
   as_shell(obj)->info = info;
+  as_shell(obj)->generation = process_generation();
   new (&as_shell(obj)->held) Held(std::move(held));
   return obj;
 }
@@ -56,6 +59,9 @@ PyObject* alloc_shell(PyTypeObject* type, TypeInfo* info, Held held) {
 PyObject* invoke(PyObject* self, std::size_t index, PyObject* const* args, Py_ssize_t nargs,
                  PyObject* kwnames) {
   return boundary<PyObject*>(nullptr, [&]() -> PyObject* {
+    // Its pool is bound to threads and connections of the process that made
+    // it; in a child after fork it is refused rather than shared.
+    if (as_shell(self)->generation != process_generation()) return raise_inherited_client();
     TypeInfo* info = as_shell(self)->info;
     const Method& m = info->cls->methods[index];
     std::optional<Args> bound = m.params.empty()

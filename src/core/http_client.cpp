@@ -112,12 +112,24 @@ std::optional<std::uint64_t> HttpClient::should_retry(
 
 asio::awaitable<Result<TimedAnswer, ApiError>> HttpClient::timed_get_gated(
     std::string_view limiter_path) const {
-  const std::string shown = base_url_.redacted();
+  return gated_timed_get(base_url_, limiter_path);
+}
+
+asio::awaitable<Result<TimedAnswer, ApiError>> HttpClient::timed_get_path_gated(
+    std::string path) const {
+  auto url = base_url_.join_path(path);
+  if (!url) co_return Err{ApiError::url(url.error())};
+  co_return co_await gated_timed_get(std::move(url).value(), path);
+}
+
+asio::awaitable<Result<TimedAnswer, ApiError>> HttpClient::gated_timed_get(
+    Url url, std::string_view limiter_path) const {
+  const std::string shown = url.redacted();
   try {
     auto permit = co_await acquire_concurrency();
     if (!permit || !co_await acquire_rate_limit(limiter_path))
       co_return Err{ApiError::network(NetworkKind::Send, shown)};
-    auto answer = co_await timed_get();
+    auto answer = co_await timed_get_of(std::move(url));
     if (answer) answer->permit = std::move(permit);
     co_return answer;
   } catch (...) {
@@ -128,9 +140,13 @@ asio::awaitable<Result<TimedAnswer, ApiError>> HttpClient::timed_get_gated(
 }
 
 asio::awaitable<Result<TimedAnswer, ApiError>> HttpClient::timed_get() const {
+  return timed_get_of(base_url_);
+}
+
+asio::awaitable<Result<TimedAnswer, ApiError>> HttpClient::timed_get_of(Url url) const {
   RequestSpec spec;
-  spec.url = base_url_.text();
-  spec.display_url = base_url_.redacted();
+  spec.url = url.text();
+  spec.display_url = url.redacted();
   std::string shown = spec.display_url;
   try {
     const TimePoint start = clock_->now();

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <boost/asio/awaitable.hpp>
 
@@ -106,12 +107,21 @@ class HttpClient {
   boost::asio::awaitable<Result<TimedAnswer, ApiError>> timed_get_gated(
       std::string_view limiter_path) const;
   boost::asio::awaitable<Result<TimedAnswer, ApiError>> timed_get() const;
+  // The same gated, timed GET of `path` resolved against the base URL as a
+  // relative reference (a base path is replaced), the limiter consulted
+  // under `path`. A path that does not resolve is the Url error, returned
+  // before any permit is taken.
+  boost::asio::awaitable<Result<TimedAnswer, ApiError>> timed_get_path_gated(std::string path) const;
 
  private:
   friend class HttpClientBuilder;
   HttpClient(Url base_url, ConnectionPool pool, std::shared_ptr<RateLimiter> limiter,
              RetryConfig retry, std::shared_ptr<Semaphore> concurrency,
              std::shared_ptr<Clock> clock);
+
+  boost::asio::awaitable<Result<TimedAnswer, ApiError>> gated_timed_get(
+      Url url, std::string_view limiter_path) const;
+  boost::asio::awaitable<Result<TimedAnswer, ApiError>> timed_get_of(Url url) const;
 
   Url base_url_;
   ConnectionPool pool_;
@@ -120,5 +130,35 @@ class HttpClient {
   std::shared_ptr<Semaphore> concurrency_;
   std::shared_ptr<Clock> clock_;
 };
+
+// What a health ping makes of its timed answer: the elapsed time for a 2xx
+// (the body is never read), else the service error built from the answer,
+// its body read while the answer's permit is still held. A body that cannot
+// be read, or whose reading is cancelled, counts as unreadable.
+template <RequestError E>
+boost::asio::awaitable<Result<Duration, E>> ping_outcome(TimedAnswer answer) {
+  const std::uint16_t status = answer.response.status();
+  if (status >= 200 && status <= 299) co_return answer.elapsed;
+  FailedResponse failed;
+  failed.status = status;
+  std::string body;
+  try {
+    auto read = co_await answer.response.body();
+    if (read)
+      body = std::move(read).value();
+    else
+      failed.body_read_failed = true;
+  } catch (...) {
+    failed.body_read_failed = true;
+  }
+  std::vector<HeaderPair> headers;
+  headers.reserve(answer.response.headers().size());
+  for (const auto& h : answer.response.headers()) headers.emplace_back(h.name, h.value);
+  failed.headers = headers;
+  failed.body = body;
+  E e = E::from_response(failed);
+  answer.permit.reset();
+  co_return Err{std::move(e)};
+}
 
 }  // namespace qv::core

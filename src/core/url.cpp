@@ -370,7 +370,12 @@ Result<std::string, UrlError> domain_to_ascii(const std::string& domain) {
 // when needed) or an IPv4 address.
 Result<std::string, UrlError> parse_special_host(std::string_view in) {
   if (!in.empty() && in.front() == '[') return parse_ipv6_host(in);
-  auto ascii = domain_to_ascii(percent_decode(in));
+  const std::string decoded = percent_decode(in);
+  // Checked before the IDNA step too: it reads a NUL-terminated string, so a
+  // decoded NUL would silently cut the host short.
+  for (unsigned char c : decoded)
+    if (forbidden_domain_byte(c)) return fail(UrlErrorKind::InvalidDomainCharacter);
+  auto ascii = domain_to_ascii(decoded);
   if (!ascii) return Err{ascii.error()};
   const std::string& d = ascii.value();
   for (unsigned char c : d)
@@ -524,16 +529,19 @@ std::string preprocess(std::string_view in) {
   return out;
 }
 
-// `path_join`: a leading "//" is a path, never an authority, so a request
-// path (say "/" + an empty caller segment + "/x") cannot change the host.
+// `path_join`: the input is a path and query only. A leading "//" is a path,
+// never an authority, so a request path (say "/" + an empty caller segment +
+// "/x") cannot change the host, and a scheme is never looked for.
 qv::Result<Parts, UrlError> parse_parts(std::string_view raw, const Parts* base,
                                         bool path_join = false) {
   const std::string input = preprocess(raw);
   std::string_view s = input;
 
   // Scheme: ALPHA *( ALPHA / DIGIT / "+" / "-" / "." ) ":".
+  // A joined path never carries a scheme: "https://other/x" or
+  // "other:8080/x" is read as a relative path, so the origin stays the base's.
   std::size_t i = 0;
-  if (!s.empty() && is_alpha(s[0])) {
+  if (!path_join && !s.empty() && is_alpha(s[0])) {
     i = 1;
     while (i < s.size() && (is_alpha(s[i]) || is_digit(s[i]) || s[i] == '+' || s[i] == '-' || s[i] == '.')) ++i;
     if (i >= s.size() || s[i] != ':') i = 0;

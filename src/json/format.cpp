@@ -76,8 +76,31 @@ std::string format_float(double v) {
 std::string format_query_float(double v) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
-  // Without a precision, fixed notation gives the shortest digits that read
-  // back; the longest case (the smallest subnormal) needs about 330 bytes.
+  // From 2^53 up every double is whole, and fixed notation would print its
+  // exact binary value (1e23 as 99999999999999991611392). The shortest
+  // digits padded with zeros read back the same and are the fewest digits.
+  constexpr double kExactDigitsFrom = 9007199254740992.0;  // 2^53
+  if (std::fabs(v) >= kExactDigitsFrom) {
+    char buf[40];
+    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    std::string out;
+    const char* p = buf;
+    if (*p == '-') out += *p++;
+    const char* e = static_cast<const char*>(std::memchr(p, 'e', size_t(res.ptr - p)));
+    int exp = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), res.ptr, exp);
+    std::size_t written = 0;
+    for (const char* q = p; q < e; ++q) {
+      if (*q == '.') continue;
+      out += *q;
+      ++written;
+    }
+    out.append(std::size_t(exp) + 1 - written, '0');
+    return out;
+  }
+  // Below that, fixed notation without a precision gives the shortest digits
+  // that read back; the longest case (the smallest subnormal) needs about
+  // 330 bytes.
   char buf[400];
   auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
   return std::string(buf, res.ptr);

@@ -20,6 +20,10 @@
 // or_empty(). Field modifiers, chained:
 //   .or_empty()          a list that may be absent (empty then), also when an
 //                        array-form record ends before it
+//   .or_default()        the same for any member type: an absent key, or an
+//                        array form that ended before the field, leaves the
+//                        member as default-constructed (null still goes to
+//                        the member's reader, which may refuse it)
 //   .write_as("key")     written under another key than the one read
 //   .skip_write()        read but not written
 //   .read_with(fn)       bool fn(Reader&, X&) reads the value instead of X's
@@ -121,6 +125,11 @@ struct Field {
 
   constexpr Field or_empty() const {
     static_assert(detail::is_vector<M>::value, "or_empty() is for list fields");
+    Field f = *this;
+    f.empty_when_absent = true;
+    return f;
+  }
+  constexpr Field or_default() const {
     Field f = *this;
     f.empty_when_absent = true;
     return f;

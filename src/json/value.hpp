@@ -40,13 +40,13 @@ using Object = std::vector<Member>;  // sorted by key bytes, unique keys
 
 class Value {
  public:
-  Value() noexcept = default;  // null
-  Value(std::nullptr_t) noexcept {}
-  Value(double f) noexcept : v_(f) {}  // float kind, also when integral
-  Value(std::string s) noexcept : v_(std::move(s)) {}
-  Value(std::string_view s) : v_(std::string(s)) {}
-  Value(const char* s) : v_(std::string(s)) {}
-  Value(Array a) noexcept : v_(std::move(a)) {}
+  Value() noexcept;  // null
+  Value(std::nullptr_t) noexcept;
+  Value(double f) noexcept;  // float kind, also when integral
+  Value(std::string s) noexcept;
+  Value(std::string_view s);
+  Value(const char* s);
+  Value(Array a) noexcept;
   Value(Object members);  // sorts; on a repeated key the last one wins
   // Integers and bool go through the named factories below.
   template <class I, class = std::enable_if_t<std::is_integral_v<I>>>
@@ -54,16 +54,14 @@ class Value {
 
   // Explicit factories: no implicit conversion from integers or bool, so an
   // integer never turns into a float by accident, nor a pointer into a bool.
-  static Value boolean(bool b) noexcept { return Value(Tag{}, b); }
-  static Value u64(uint64_t u) noexcept { return Value(Tag{}, u); }
+  static Value boolean(bool b) noexcept;
+  static Value u64(uint64_t u) noexcept;
   // Negative values are I64; non-negative ones are stored as U64, the one
   // form a non-negative integer has in this layer.
-  static Value i64(int64_t i) noexcept {
-    return i < 0 ? Value(Tag{}, i) : Value(Tag{}, static_cast<uint64_t>(i));
-  }
-  static Value f64(double f) noexcept { return Value(f); }
-  static Value string(std::string s) noexcept { return Value(std::move(s)); }
-  static Value array() noexcept { return Value(Array{}); }
+  static Value i64(int64_t i) noexcept;
+  static Value f64(double f) noexcept;
+  static Value string(std::string s) noexcept;
+  static Value array() noexcept;
   static Value object() noexcept;
 
   Kind kind() const noexcept { return static_cast<Kind>(v_.index()); }
@@ -93,11 +91,7 @@ class Value {
 
   // An object from members whose keys are already strictly ascending (the
   // record writers place members by a precomputed order); skips the sort.
-  static Value sorted_object(Object members) noexcept {
-    Value v;
-    v.v_ = std::move(members);
-    return v;
-  }
+  static Value sorted_object(Object members) noexcept;
 
   // Object building. A value that is not an object becomes an empty object
   // first. Inserting an existing key replaces its value. Returns the stored
@@ -110,9 +104,9 @@ class Value {
 
  private:
   struct Tag {};
-  Value(Tag, bool b) noexcept : v_(b) {}
-  Value(Tag, uint64_t u) noexcept : v_(u) {}
-  Value(Tag, int64_t i) noexcept : v_(i) {}
+  Value(Tag, bool b) noexcept;
+  Value(Tag, uint64_t u) noexcept;
+  Value(Tag, int64_t i) noexcept;
 
   // Alternative order matches Kind.
   std::variant<std::monostate, bool, uint64_t, int64_t, double, std::string, Array, Object> v_;
@@ -123,6 +117,33 @@ struct Member {
   Value value;
   bool operator==(const Member&) const = default;
 };
+
+// Defined here, where Member is complete: the variant's special members
+// need every alternative's element type complete, and a vector's element
+// type may only be incomplete until one of its members is used.
+inline Value::Value() noexcept = default;
+inline Value::Value(std::nullptr_t) noexcept {}
+inline Value::Value(double f) noexcept : v_(f) {}
+inline Value::Value(std::string s) noexcept : v_(std::move(s)) {}
+inline Value::Value(std::string_view s) : v_(std::string(s)) {}
+inline Value::Value(const char* s) : v_(std::string(s)) {}
+inline Value::Value(Array a) noexcept : v_(std::move(a)) {}
+inline Value::Value(Tag, bool b) noexcept : v_(b) {}
+inline Value::Value(Tag, uint64_t u) noexcept : v_(u) {}
+inline Value::Value(Tag, int64_t i) noexcept : v_(i) {}
+inline Value Value::boolean(bool b) noexcept { return Value(Tag{}, b); }
+inline Value Value::u64(uint64_t u) noexcept { return Value(Tag{}, u); }
+inline Value Value::i64(int64_t i) noexcept {
+  return i < 0 ? Value(Tag{}, i) : Value(Tag{}, static_cast<uint64_t>(i));
+}
+inline Value Value::f64(double f) noexcept { return Value(f); }
+inline Value Value::string(std::string s) noexcept { return Value(std::move(s)); }
+inline Value Value::array() noexcept { return Value(Array{}); }
+inline Value Value::sorted_object(Object members) noexcept {
+  Value v;
+  v.v_ = std::move(members);
+  return v;
+}
 
 // Reading a free-form value: what a key that occurs twice in one object does.
 enum class DuplicateKeys : uint8_t {

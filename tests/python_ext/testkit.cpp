@@ -376,6 +376,7 @@ int exec_testkit(PyObject* module) {
   if (!q || !adopt_exception_classes(q.get())) return -1;
   Ref panic_cls = Ref::borrow(exception_class(ExcClass::Panic));
   if (!panic_cls || PyObject_SetAttrString(module, "PanicException", panic_cls.get()) != 0) return -1;
+  if (!prepare_process()) return -1;
   return register_all(module, kAdditions) ? 0 : -1;
 }
 

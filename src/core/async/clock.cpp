@@ -33,10 +33,12 @@ class SteadyClock final : public Clock {
 }  // namespace
 
 std::shared_ptr<Clock> Clock::steady() {
-  static SteadyClock instance;
-  // Aliasing constructor: no control block, no allocation, no ownership.
-  static const std::shared_ptr<Clock> ptr(std::shared_ptr<Clock>(), &instance);
-  return ptr;
+  // Never destroyed: runtime threads may still sleep on it while exit() runs
+  // the destructors of statics. Aliasing constructor: no control block, no
+  // ownership.
+  static const auto* const ptr =
+      new std::shared_ptr<Clock>(std::shared_ptr<Clock>(), new SteadyClock());
+  return *ptr;
 }
 
 }  // namespace qv::core

@@ -140,13 +140,18 @@ bool append_header(curl_slist*& list, std::string_view line) {
   return true;
 }
 
-TransportErrorKind head_failure_kind(CURLcode code) {
+// The kind is decided by where the transfer stopped, not by the code alone:
+// the same "unsupported protocol" code means libcurl refused our URL when
+// nothing went out, and an answer that is not HTTP once the request was sent.
+TransportErrorKind head_failure_kind(CURLcode code, bool sent) {
+  if (sent) return TransportErrorKind::Send;
   switch (code) {
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_URL_MALFORMAT:
+    case CURLE_BAD_FUNCTION_ARGUMENT:
       return TransportErrorKind::Builder;
     default:
-      return TransportErrorKind::Send;
+      return TransportErrorKind::Send;  // connecting or TLS failed
   }
 }
 
@@ -213,7 +218,11 @@ void PoolCore::bind(const asio::any_io_executor& ex) {
 
 CURL* PoolCore::new_easy() const {
   CURL* e = curl_easy_init();
-  if (!e) return nullptr;
+  if (e) configure_easy(e);
+  return e;
+}
+
+void PoolCore::configure_easy(CURL* e) const {
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -251,19 +260,28 @@ CURL* PoolCore::new_easy() const {
   curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &on_header);
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &on_write);
-  return e;
 }
 
 CURL* PoolCore::take_easy() {
+  CURL* e = nullptr;
   {
     std::lock_guard lock(free_mu_);
     if (!free_easy_.empty()) {
-      CURL* e = free_easy_.back();
+      e = free_easy_.back();
       free_easy_.pop_back();
-      return e;
     }
   }
-  return new_easy();
+  if (!e) return new_easy();
+  // A recycled handle starts from a clean state, not just fresh options:
+  // libcurl re-sends a request silently when a reused connection turns out
+  // dead before any byte of the answer arrived, but counts those re-sends per
+  // handle and gives up after a few. Without the reset that count would add
+  // up over every request the handle ever carried, so a server that drops
+  // idle connections would fail every few calls. The reset keeps the handle's
+  // TLS session cache; the connections live in the multi handle.
+  curl_easy_reset(e);
+  configure_easy(e);
+  return e;
 }
 
 void PoolCore::recycle_easy(CURL* easy) noexcept {
@@ -305,18 +323,16 @@ void PoolCore::abort(const std::shared_ptr<Transfer>& t) {
 
 void PoolCore::finish(const std::shared_ptr<Transfer>& t, CURLcode code) {
   const bool head_was_signalled = t->head_ready;
-  if (!t->head_ready && code == CURLE_OK) {
-    // A complete answer whose header block we did not see end (should not
-    // happen with HTTP/1.1, but then the status is still known).
-    long status = 0;
-    curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
-    if (status >= 200) {
-      t->status = static_cast<std::uint16_t>(status);
-      t->head_ready = true;
-    }
-  }
+  // A header block never seen to end is a broken answer, even when libcurl
+  // took the closed connection as its end.
+  if (!t->head_ready && code == CURLE_OK) code = CURLE_RECV_ERROR;
   t->finished = true;
   t->result = code;
+  curl_off_t pretransfer_us = 0;
+  long request_bytes = 0;
+  curl_easy_getinfo(t->easy, CURLINFO_PRETRANSFER_TIME_T, &pretransfer_us);
+  curl_easy_getinfo(t->easy, CURLINFO_REQUEST_SIZE, &request_bytes);
+  t->reached_send = pretransfer_us > 0 || request_bytes > 0;
   curl_multi_remove_handle(multi_, t->easy);
   transfers_.erase(t->easy);
   active_count_.fetch_sub(1, std::memory_order_relaxed);
@@ -469,7 +485,15 @@ ConnectionPool::ConnectionPool(std::shared_ptr<detail::PoolCore> core) noexcept
     : core_(std::move(core)) {}
 
 Result<ConnectionPool, TransportError> ConnectionPool::create(PoolConfig config) {
-  auto core = std::make_shared<detail::PoolCore>(std::move(config));
+  // A pool reaching its end in a child process after fork (a client inherited
+  // from the parent) is left alone: its sockets, TLS sessions and event
+  // registrations are the parent's, and closing them here would break the
+  // parent's connections.
+  const pid_t owner = ::getpid();
+  std::shared_ptr<detail::PoolCore> core(new detail::PoolCore(std::move(config)),
+                                         [owner](detail::PoolCore* p) {
+                                           if (::getpid() == owner) delete p;
+                                         });
   if (!core->ok()) return Err{TransportError(TransportErrorKind::Builder)};
   return ConnectionPool(std::move(core));
 }
@@ -516,25 +540,27 @@ asio::awaitable<Result<Response, TransportError>> ConnectionPool::send(RequestSp
   }
   if (!list_ok) co_return Err{TransportError(TransportErrorKind::Send, t->display_url)};
 
+  // An option libcurl refuses (a URL over its length limit, say) means the
+  // request cannot be built; nothing is sent.
   CURL* e = t->easy;
-  curl_easy_setopt(e, CURLOPT_URL, t->url.c_str());
+  bool options_ok = curl_easy_setopt(e, CURLOPT_URL, t->url.c_str()) == CURLE_OK;
   curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
   curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
   curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
   curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->header_list);
-  curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);  // resets what a recycled handle did last
-  curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
   const std::string method(spec.method);
   if (t->request_body) {
     curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
                      static_cast<curl_off_t>(t->request_body->size()));
     curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->request_body->data());
-    if (method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
+    if (method != "POST")
+      options_ok = options_ok && curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str()) == CURLE_OK;
   } else if (method == "HEAD") {
     curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
   } else if (method != "GET") {
-    curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
+    options_ok = options_ok && curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str()) == CURLE_OK;
   }
+  if (!options_ok) co_return Err{TransportError(TransportErrorKind::Builder, t->display_url)};
 
   // From here the Response owns the transfer: leaving early (an error or the
   // coroutine being cancelled) aborts it on the strand.
@@ -550,7 +576,7 @@ asio::awaitable<Result<Response, TransportError>> ConnectionPool::send(RequestSp
   if (ec) co_return Err{TransportError(TransportErrorKind::Send, t->display_url)};
   if (!t->head_ready) {
     t->head_failed = true;
-    co_return Err{TransportError(detail::head_failure_kind(t->result), t->display_url)};
+    co_return Err{TransportError(detail::head_failure_kind(t->result, t->reached_send), t->display_url)};
   }
   co_return std::move(owner);
 }

@@ -55,9 +55,11 @@ class ConnectionPool {
   static Result<ConnectionPool, TransportError> create(PoolConfig config);
 
   // Sends one request and completes when the head of the final answer has
-  // arrived (1xx answers are skipped). Fails with Builder when the URL's scheme
-  // is not http or https or a header is malformed (nothing is sent), and with
-  // Send when no answer head arrives. Cancelling the awaiting coroutine aborts
+  // arrived (1xx answers are skipped). Fails with Builder when the request
+  // cannot be built: the URL's scheme is not http or https, a header is
+  // malformed, or libcurl refuses the URL (nothing is sent); with Send when
+  // connecting, sending or reading the head fails (an answer that is not HTTP
+  // included). Cancelling the awaiting coroutine aborts
   // the transfer.
   boost::asio::awaitable<Result<Response, TransportError>> send(RequestSpec spec) const;
 

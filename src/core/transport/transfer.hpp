@@ -49,6 +49,7 @@ struct Transfer {
   std::vector<Header> headers;
   std::string body;
   CURLcode result = CURLE_OK;
+  bool reached_send = false;  // the request had begun to go out when it ended
 
   bool finished = false;      // strand only
   bool body_taken = false;    // consumer only
@@ -103,6 +104,7 @@ class PoolCore : public std::enable_shared_from_this<PoolCore> {
   void drain_done();
   void finish(const std::shared_ptr<Transfer>& t, CURLcode code);
   CURL* new_easy() const;
+  void configure_easy(CURL* e) const;
 
   PoolConfig config_;
   const TrustStore* trust_ = nullptr;     // the roots libcurl's TLS contexts verify against

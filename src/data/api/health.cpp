@@ -1,48 +1,17 @@
 #include "data/api/health.hpp"
 
-#include <optional>
 #include <string>
-#include <vector>
 
 namespace qv::data {
 
 namespace {
 
-boost::asio::awaitable<Result<core::Duration, DataApiError>> ping_once(const core::HttpClient& client) {
-  auto timed = co_await client.timed_get_gated("/");
-  if (!timed) co_return Err{DataApiError::from_api_error(std::move(timed).error())};
-  core::TimedAnswer answer = std::move(timed).value();
-  const std::uint16_t status = answer.response.status();
-  if (status >= 200 && status <= 299) co_return answer.elapsed;  // body never read
-
-  // The body is read while the permit is still held; a cancelled or failed
-  // read counts as an unreadable body.
-  core::FailedResponse failed;
-  failed.status = status;
-  std::string body;
-  try {
-    auto read = co_await answer.response.body();
-    if (read)
-      body = std::move(read).value();
-    else
-      failed.body_read_failed = true;
-  } catch (...) {
-    failed.body_read_failed = true;
-  }
-  std::vector<core::HeaderPair> headers;
-  headers.reserve(answer.response.headers().size());
-  for (const auto& h : answer.response.headers()) headers.emplace_back(h.name, h.value);
-  failed.headers = headers;
-  failed.body = body;
-  DataApiError e = DataApiError::from_response(failed);
-  answer.permit.reset();
-  co_return Err{std::move(e)};
-}
-
 boost::asio::awaitable<Result<core::Duration, DataApiError>> ping_with(core::HttpClient client) {
   std::string shown = client.base_url().redacted();
   try {
-    co_return co_await ping_once(client);
+    auto timed = co_await client.timed_get_gated("/");
+    if (!timed) co_return Err{DataApiError::from_api_error(std::move(timed).error())};
+    co_return co_await core::ping_outcome<DataApiError>(std::move(timed).value());
   } catch (...) {
     // Only cancellation or exhausted memory get here; nothing may escape.
   }

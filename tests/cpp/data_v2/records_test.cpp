@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "data/v2/envelope.hpp"
 #include "data/v2/types/boards.hpp"
 #include "data/v2/types/feeds.hpp"
 #include "data/v2/types/markets.hpp"
@@ -224,10 +225,136 @@ TEST(V2Records, RequiredFieldsRefuseNullAndNumbersInStrings) {
       {rewrite<PricePoint>, R"({"price":1,)", "error: EOF while parsing a value at line 1 column 11"},
       {rewrite<PricePoint>, R"({"price")", "error: EOF while parsing an object at line 1 column 8"},
       {rewrite<PricePoint>, R"({5:1})", "error: key must be a string at line 1 column 2"},
+      {rewrite<PricePoint>, R"({"price" 1})", "error: expected `:` at line 1 column 10"},
+      {rewrite<PricePoint>, R"([0.5 60,7])", "error: expected `,` or `]` at line 1 column 6"},
+      {rewrite<Resolution>, R"({"payouts":[1 2]})", "error: expected `,` or `]` at line 1 column 15"},
+      {rewrite<Resolution>, R"({"payouts":[1,)", "error: EOF while parsing a value at line 1 column 14"},
+      {rewrite<Resolution>, R"({"payouts":[1)", "error: EOF while parsing a list at line 1 column 13"},
+      {rewrite<Resolution>, "{\"payouts\":[1,\n2,]}", "error: trailing comma at line 2 column 3"},
+      {rewrite<LiveVolume>, R"({"conditions":[{"condition_id":"a","taker_volume":1,"condition_id":"b"}]})",
+       "error: duplicate field `condition_id` at line 1 column 66"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(c.rewrite(c.text), c.want);
+  }
+}
+
+// Each record's type text, length text (its field count) and the first
+// required field looked for when none is given.
+TEST(V2Records, EveryRecordNamesItselfItsLengthAndItsFirstRequiredField) {
+  struct Case {
+    const char* name;
+    std::function<std::string(std::string_view)> rewrite;
+    int fields;
+    const char* first_required;
+  };
+  const Case cases[] = {
+      {"Trade", rewrite<Trade>, 19, "bio"},
+      {"Position", rewrite<Position>, 35, "archived"},
+      {"Activity", rewrite<Activity>, 22, "bio"},
+      {"PortfolioValue", rewrite<PortfolioValue>, 2, "proxy_wallet"},
+      {"UserVolume", rewrite<UserVolume>, 3, "trade_count"},
+      {"UserPnlSeries", rewrite<UserPnlSeries>, 5, "fidelity"},
+      {"UserPnlPoint", rewrite<UserPnlPoint>, 27, "realized_combo_pnl"},
+      {"UserStats", rewrite<UserStats>, 6, "biggest_win"},
+      {"Approvals", rewrite<Approvals>, 4, "address"},
+      {"ApprovalContract", rewrite<ApprovalContract>, 7, "approved"},
+      {"ComboLeg", rewrite<ComboLeg>, 9, "leg_condition_id"},
+      {"ComboLegMarket", rewrite<ComboLegMarket>, 16, "category"},
+      {"ComboLegEvent", rewrite<ComboLegEvent>, 4, "event_id"},
+      {"ComboPosition", rewrite<ComboPosition>, 22, "combo_condition_id"},
+      {"ComboActivity", rewrite<ComboActivity>, 11, "block_number"},
+      {"LeaderboardEntry", rewrite<LeaderboardEntry>, 8, "pnl"},
+      {"LeaderboardUserEntry", rewrite<LeaderboardUserEntry>, 9, "pnl"},
+      {"BiggestWinner", rewrite<BiggestWinner>, 14, "condition_id"},
+      {"MetaHolder", rewrite<MetaHolder>, 2, "holders"},
+      {"Holder", rewrite<Holder>, 18, "amount"},
+      {"PricePoint", rewrite<PricePoint>, 3, "price"},
+      {"LiveVolume", rewrite<LiveVolume>, 2, "conditions"},
+      {"ConditionVolume", rewrite<ConditionVolume>, 2, "condition_id"},
+      {"OpenInterest", rewrite<OpenInterest>, 2, "condition_id"},
+      {"Resolution", rewrite<Resolution>, 19, "extended_review"},
+      {"ServiceStatus", rewrite<ServiceStatus>, 4, "age_seconds"},
+      {"IngestionFreshness", rewrite<IngestionFreshness>, 7, "chain_id"},
+      {"CursorLag", rewrite<CursorLag>, 3, "behind_max"},
+      {"ServingFreshness", rewrite<ServingFreshness>, 3, "mechanisms"},
+      {"ServingMechanism", rewrite<ServingMechanism>, 3, "age_seconds"},
+      {"BuilderStanding", rewrite<BuilderStanding>, 7, "active_users"},
+      {"BuilderVolumePoint", rewrite<BuilderVolumePoint>, 8, "active_users"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string s = c.name;
+    EXPECT_EQ(c.rewrite("true"), "error: invalid type: boolean `true`, expected struct " + s + " at line 1 column 4");
+    EXPECT_EQ(c.rewrite(" [ ]"), "error: invalid length 0, expected struct " + s + " with " +
+                                     std::to_string(c.fields) + " elements at line 1 column 4");
+    EXPECT_EQ(c.rewrite("{\n}"), std::string("error: missing field `") + c.first_required + "` at line 2 column 1");
+  }
+}
+
+// The integer readers at and just beyond their bounds, met through real
+// fields; the value shown as the reader saw it, at the scalar's last byte.
+TEST(V2Records, IntegerFieldsCheckTheirRange) {
+  struct Case {
+    std::function<std::string(std::string_view)> rewrite;
+    const char* prefix;  // the text before the number
+    const char* number;
+    const char* suffix;
+    const char* error;  // nothing: accepted and written back as sent
+  };
+  const Case cases[] = {
+      // u32: a page's limit.
+      {rewrite<Page<PricePoint>>, "[[],[", "0", ",0,false,null]]", nullptr},
+      {rewrite<Page<PricePoint>>, "[[],[", "4294967295", ",0,false,null]]", nullptr},
+      {rewrite<Page<PricePoint>>, "[[],[", "4294967296", ",0,false,null]]",
+       "invalid value: integer `4294967296`, expected u32"},
+      {rewrite<Page<PricePoint>>, "[[],[", "-1", ",0,false,null]]", "invalid value: integer `-1`, expected u32"},
+      {rewrite<Page<PricePoint>>, "[[],[", "-0", ",0,false,null]]",
+       "invalid type: floating point `-0.0`, expected u32"},
+      {rewrite<Page<PricePoint>>, "[[],[", "1e2", ",0,false,null]]",
+       "invalid type: floating point `100.0`, expected u32"},
+      // u64: a trade count.
+      {rewrite<UserVolume>, "[", "18446744073709551615", ",1.0,2.0]", nullptr},
+      {rewrite<UserVolume>, "[", "18446744073709551616", ",1.0,2.0]",
+       "invalid type: floating point `1.8446744073709552e+19`, expected u64"},
+      {rewrite<UserVolume>, "[", "-1", ",1.0,2.0]", "invalid value: integer `-1`, expected u64"},
+      {rewrite<UserVolume>, "[", "1.0", ",1.0,2.0]", "invalid type: floating point `1.0`, expected u64"},
+      // i64: a timestamp.
+      {rewrite<PricePoint>, "[0.5,60,", "9223372036854775807", "]", nullptr},
+      {rewrite<PricePoint>, "[0.5,60,", "-9223372036854775808", "]", nullptr},
+      {rewrite<PricePoint>, "[0.5,60,", "9223372036854775808", "]",
+       "invalid value: integer `9223372036854775808`, expected i64"},
+      {rewrite<PricePoint>, "[0.5,60,", "-9223372036854775809", "]",
+       "invalid type: floating point `-9.223372036854776e+18`, expected i64"},
+      {rewrite<PricePoint>, "[0.5,60,", "1.7e9", "]", "invalid type: floating point `1700000000.0`, expected i64"},
+      {rewrite<PricePoint>, "[0.5,60,", "0.00001", "]", "invalid type: floating point `0.00001`, expected i64"},
+      {rewrite<PricePoint>, "[0.5,60,", "1e15", "]", "invalid type: floating point `1000000000000000.0`, expected i64"},
+      {rewrite<PricePoint>, "[0.5,60,", "1e16", "]", "invalid type: floating point `1e+16`, expected i64"},
+      {rewrite<PricePoint>, "[0.5,60,", "1.5e300", "]", "invalid type: floating point `1.5e+300`, expected i64"},
+      {rewrite<PricePoint>, "[0.5,60,", "0.000001", "]", "invalid type: floating point `1e-6`, expected i64"},
+      {rewrite<PricePoint>, "[0.5,60,", "-1e309", "]", "number out of range"},
+      {rewrite<PricePoint>, "[0.5,60,", "true", "]", "invalid type: boolean `true`, expected i64"},
+      // i32: a chain id.
+      {rewrite<Approvals>, R"(["a",)", "2147483647", R"(,"t",[]])", nullptr},
+      {rewrite<Approvals>, R"(["a",)", "-2147483648", R"(,"t",[]])", nullptr},
+      {rewrite<Approvals>, R"(["a",)", "2147483648", R"(,"t",[]])",
+       "invalid value: integer `2147483648`, expected i32"},
+      {rewrite<Approvals>, R"(["a",)", "-2147483649", R"(,"t",[]])",
+       "invalid value: integer `-2147483649`, expected i32"},
+      {rewrite<Approvals>, R"(["a",)", R"("137")", R"(,"t",[]])", R"(invalid type: string "137", expected i32)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    const std::string text = std::string(c.prefix) + c.number + c.suffix;
+    const std::string got = c.rewrite(text);
+    if (!c.error) {
+      EXPECT_NE(got.find(c.number), std::string::npos) << got;
+      EXPECT_NE(got.rfind("error:", 0), 0u) << got;
+      continue;
+    }
+    const std::size_t column = std::string_view(c.prefix).size() + std::string_view(c.number).size();
+    EXPECT_EQ(got, std::string("error: ") + c.error + " at line 1 column " + std::to_string(column));
   }
 }
 

@@ -60,15 +60,15 @@ std::vector<Case> cases() {
       {"trades, every filter",
        [](const DataV2& v) {
          return written(v.trades()
-                            .query("user", "0x7a1c")
+                            .user("0x7a1c")
                             .conditions(Texts{"c1", "c2"})
                             .event_ids(Texts{"e1"})
                             .side(TradeSide::from_str("SELL"))
                             .taker_only(false)
                             .filter_type(FilterType::Tokens)
                             .filter_amount(0.0000001)
-                            .query("start", std::int64_t{-5})
-                            .query("end", std::int64_t{10})
+                            .start(-5)
+                            .end(10)
                             .limit(0)
                             .cursor("k 1")
                             .send());
@@ -96,10 +96,10 @@ std::vector<Case> cases() {
                             .conditions(Texts{"c1"})
                             .event_ids(Texts{"e1", "e2"})
                             .side(TradeSide::from_str("IN"))
-                            .query("start", std::int64_t{1})
-                            .query("end", std::int64_t{-1})
+                            .start(1)
+                            .end(-1)
                             .sort_by(ActivitySortBy::Timestamp)
-                            .query("sort_direction", SortDirection::Desc)
+                            .sort_direction(SortDirection::Desc)
                             .exclude_deposits_withdrawals(false)
                             .limit(4294967295u)
                             .cursor("k")
@@ -133,14 +133,14 @@ std::vector<Case> cases() {
                             .status(PositionStatus::from_str("open"))
                             .status(PositionStatusKind::RedeemableLost)
                             .event_ids(Texts{"e1"})
-                            .query("title", "Rain?")
+                            .title("Rain?")
                             .filter_type(FilterType::Cash)
                             .filter_amount(5.0)
                             .include_archived(false)
                             .sort_by(PositionSortBy::TotalPnl)
-                            .query("sort_direction", SortDirection::Asc)
-                            .query("start", std::int64_t{-1})
-                            .query("end", std::int64_t{0})
+                            .sort_direction(SortDirection::Asc)
+                            .start(-1)
+                            .end(0)
                             .limit(3)
                             .cursor("K")
                             .send());
@@ -175,9 +175,9 @@ std::vector<Case> cases() {
                             .statuses(std::vector<ComboPositionStatus>{ComboPositionStatus::Open,
                                                                        ComboPositionStatus::ResolvedWin})
                             .sort_by(ComboPositionSortBy::FirstEntry)
-                            .query("sort_direction", SortDirection::Desc)
-                            .query("updated_after", std::int64_t{100})
-                            .query("updated_before", std::int64_t{-100})
+                            .sort_direction(SortDirection::Desc)
+                            .updated_after(100)
+                            .updated_before(-100)
                             .limit(1)
                             .cursor("z")
                             .send());
@@ -187,13 +187,12 @@ std::vector<Case> cases() {
        "&sort_direction=DESC&updated_after=100&updated_before=-100&limit=1&cursor=z",
        page_of(fixtures::kComboPosition)},
       {"value with conditions",
-       [](const DataV2& v) {
-         auto b = v.value("0x7a1c");
-         if (auto c = csv(Texts{"c1", "c2"})) b.query("condition", *c);
-         return written(std::move(b).send());
-       },
+       [](const DataV2& v) { return written(v.value("0x7a1c").conditions(Texts{"c1", "c2"}).send()); },
        envelope_of(fixtures::kPortfolioValue), "/v2/value?user=0x7a1c&condition=c1%2Cc2",
        fixtures::kPortfolioValue},
+      {"value, conditions that join to nothing",
+       [](const DataV2& v) { return written(v.value("").conditions(Texts{}).conditions(Texts{""}).send()); },
+       envelope_of(fixtures::kPortfolioValue), "/v2/value?user=", std::nullopt},
       {"profit and loss",
        [](const DataV2& v) {
          return written(
@@ -211,7 +210,7 @@ std::vector<Case> cases() {
        "[null]", "/v2/user-stats?user=w", "null"},
       {"user volume",
        [](const DataV2& v) {
-         return written(v.user_volume("0x7a1c").query("start", std::int64_t{-5}).query("end", std::int64_t{0}).send());
+         return written(v.user_volume("0x7a1c").start(-5).end(0).send());
        },
        envelope_of(fixtures::kUserVolume), "/v2/user-volume?user=0x7a1c&start=-5&end=0", fixtures::kUserVolume},
       {"approvals", [](const DataV2& v) { return written(v.approvals("0x7a1c").send()); },
@@ -220,7 +219,7 @@ std::vector<Case> cases() {
        [](const DataV2& v) {
          return written(v.leaderboard()
                             .time_period(TimePeriod::Week)
-                            .query("category", "politics")
+                            .category("politics")
                             .board(LeaderboardBoard::Volume)
                             .limit(50)
                             .cursor("c1")
@@ -234,7 +233,7 @@ std::vector<Case> cases() {
       {"one wallet's standing",
        [](const DataV2& v) {
          return written(
-             v.leaderboard_user("0xu2").time_period(TimePeriod::All).query("category", "Sports fans").send());
+             v.leaderboard_user("0xu2").time_period(TimePeriod::All).category("Sports fans").send());
        },
        envelope_of(fixtures::kLeaderboardUserEntry),
        "/v2/leaderboard?user=0xu2&time_period=all&category=Sports+fans", fixtures::kLeaderboardUserEntry},
@@ -257,7 +256,7 @@ std::vector<Case> cases() {
        [](const DataV2& v) {
          return written(v.biggest_winners()
                             .time_period(TimePeriod::Month)
-                            .query("category", "Politics")
+                            .category("Politics")
                             .limit(7)
                             .cursor("w")
                             .send());
@@ -281,18 +280,33 @@ std::vector<Case> cases() {
       {"price history, every filter",
        [](const DataV2& v) {
          return written(v.prices_history("")
-                            .query("start", std::int64_t{-5})
-                            .query("end", std::int64_t{9})
+                            .start(-5)
+                            .end(9)
                             .interval(PricesInterval::OneHour)
-                            .query("bucket_seconds", std::uint32_t{60})
-                            .query("as_of", std::int64_t{7})
-                            .query("limit", std::uint32_t{4294967295u})
+                            .bucket_seconds(60)
+                            .as_of(7)
+                            .limit(4294967295u)
                             .cursor("p")
                             .send());
        },
        page_of(fixtures::kPricePoint),
        "/v2/prices-history?token_id=&start=-5&end=9&interval=1h&bucket_seconds=60&as_of=7&limit=4294967295&cursor=p",
        page_of(fixtures::kPricePoint)},
+      {"price history, the generic append",
+       [](const DataV2& v) {
+         return written(v.prices_history("t 1")
+                            .query("start", std::int64_t{-9223372036854775807 - 1})
+                            .query("bucket_seconds", std::uint32_t{0})
+                            .query("limit", std::uint32_t{1})
+                            .send());
+       },
+       kEmptyPage, "/v2/prices-history?token_id=t+1&start=-9223372036854775808&bucket_seconds=0&limit=1",
+       std::nullopt},
+      {"trades, a named setter and the generic append of one key",
+       [](const DataV2& v) {
+         return written(v.trades().cursor("c").query("user", "a b").user("a,b").cursor("d").send());
+       },
+       kEmptyPage, "/v2/trades?user=a+b&user=a%2Cb&cursor=d", std::nullopt},
       {"live volume",
        [](const DataV2& v) { return written(v.live_volume(Texts{"1", "2"}).send()); },
        envelope_of(fixtures::kLiveVolume), "/v2/live-volume?event_id=1%2C2", fixtures::kLiveVolume},

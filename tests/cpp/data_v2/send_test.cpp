@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "data/v2/client.hpp"
 #include "support/async_runner.hpp"
@@ -63,6 +64,7 @@ TEST_F(Send, AStructuredErrorBodyIsTheStructuredError) {
   auto plain = runner_.run(v.status().send());
   ASSERT_FALSE(plain);
   ASSERT_NE(plain.error().api(), nullptr);
+  EXPECT_EQ(plain.error().to_string(), "API error: 500 - oops");
   EXPECT_EQ(api_->data_client().concurrency()->available(), 4u);
 }
 
@@ -95,6 +97,71 @@ TEST_F(Send, ThePathReplacesTheBaseUrlsPath) {
   auto got = runner_.run(v.trades().cursor("").send());
   ASSERT_TRUE(got) << got.error().to_string();
   EXPECT_EQ(server_.request(0).target, "/v2/trades?cursor=");
+}
+
+TEST_F(Send, ATransportFailureIsANetworkErrorAndIsNotRetried) {
+  auto v = v2(server_.base_url());
+  Reply gone;
+  gone.close_without_answer = true;
+  server_.push(gone);
+  server_.push(Reply::json(R"({"data":{"proxy_wallet":"w","value":2}})"));
+  auto got = runner_.run(v.value("w").send());
+  ASSERT_FALSE(got);
+  ASSERT_NE(got.error().api(), nullptr);
+  EXPECT_EQ(got.error().api()->kind(), core::ApiErrorKind::Network);
+  EXPECT_EQ(got.error().to_string().rfind("Network error: ", 0), 0u) << got.error().to_string();
+  EXPECT_EQ(server_.request_count(), 1u);
+  EXPECT_EQ(api_->data_client().concurrency()->available(), 4u);
+}
+
+// Which row of the data service's rate table meters each route's path (the
+// path the builder really sends); nullptr: the global quota alone.
+TEST_F(Send, EachRouteMeetsItsRateTableRow) {
+  auto v = v2(server_.base_url());
+  const auto& limiter = *v.client().rate_limiter();
+  constexpr long long k200 = 55865921;  // 200 per 10 s
+  constexpr long long k400 = 27855153;  // 400 per 10 s
+  const std::vector<std::string> none;
+  struct Case {
+    std::string path;
+    const char* row;
+    long long interval_ns;
+  };
+  const Case cases[] = {
+      {v.trades().path(), "/v2/trades", k200},
+      {v.activity("w").path(), "/v2/activity", k400},
+      {v.combo_activity("w").path(), "/v2/activity", k400},
+      {v.positions(PositionAnchor::User{"w"}).path(), "/v2/positions", k200},
+      {v.combo_positions("w").path(), "/v2/positions/combos", k400},
+      {v.value("w").path(), nullptr, 0},
+      {v.user_pnl("w").path(), "/v2/user-pnl", k400},
+      {v.user_stats("w").path(), nullptr, 0},
+      {v.user_volume("w").path(), nullptr, 0},
+      {v.approvals("w").path(), nullptr, 0},
+      {v.leaderboard().path(), nullptr, 0},
+      {v.leaderboard_user("w").path(), nullptr, 0},
+      {v.builders_leaderboard().path(), nullptr, 0},
+      {v.builder_volume().path(), nullptr, 0},
+      {v.biggest_winners().path(), nullptr, 0},
+      {v.holders(none).path(), "/v2/holders", k400},
+      {v.prices_history("t").path(), nullptr, 0},
+      {v.live_volume(none).path(), nullptr, 0},
+      {v.open_interest().path(), nullptr, 0},
+      {v.resolutions(ResolutionKey::QuestionId{"q"}).path(), nullptr, 0},
+      {v.status().path(), nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const core::EndpointLimit* row = limiter.match(c.path, nullptr);
+    if (!c.row) {
+      EXPECT_EQ(row, nullptr) << "held by " << row->path;
+      continue;
+    }
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->path, c.row);
+    ASSERT_EQ(row->buckets.size(), 1u);
+    EXPECT_EQ(row->buckets[0]->period().count(), c.interval_ns);
+  }
 }
 
 }  // namespace

@@ -164,6 +164,24 @@ TEST_F(Stream_, A429OnALaterPageIsRetriedInsideThatPagesStep) {
   EXPECT_EQ(available(), 4u);
 }
 
+TEST_F(Stream_, EveryPageStartsWithTheFullRetryBudget) {
+  // Page 2 spends a retry; page 3 still gets all three.
+  server_.push(Reply::json(page("p2")));
+  server_.push(Reply::with_status(425));
+  server_.push(Reply::json(page("p3")));
+  server_.push_n(3, Reply::with_status(429));
+  server_.push(Reply::json(page(std::nullopt)));
+  Stream s = board();
+  for (int i = 0; i < 3; ++i) {
+    auto got = pull(s);
+    ASSERT_TRUE(got && *got) << i << ": " << (got ? got->error().to_string() : "end");
+  }
+  EXPECT_FALSE(pull(s));
+  const std::string p2 = std::string(kBase) + "&cursor=p2", p3 = std::string(kBase) + "&cursor=p3";
+  EXPECT_EQ(targets(), (std::vector<std::string>{kBase, p2, p2, p3, p3, p3, p3}));
+  EXPECT_EQ(available(), 4u);
+}
+
 TEST_F(Stream_, ACancelledPullLeavesItsStepForTheNextPull) {
   Reply held = Reply::json(page(std::nullopt));
   held.hold = true;

@@ -44,6 +44,13 @@ TEST(QueryText, Floats) {
       {1e-7, "0.0000001"},
       {1e16, "10000000000000000"},
       {1e21, "1000000000000000000000"},
+      // from 2^53 up: the shortest digits, padded with zeros
+      {9007199254740992.0, "9007199254740992"},
+      {9007199254740991.0, "9007199254740991"},
+      {1e23, "100000000000000000000000"},
+      {-1e23, "-100000000000000000000000"},
+      {1180591620717411303424.0, "1180591620717411300000"},  // 2^70
+      {123456789012345680000.0, "123456789012345680000"},
       {-1.5, "-1.5"},
       {-0.0, "-0"},
       {0.0, "0"},
@@ -52,6 +59,15 @@ TEST(QueryText, Floats) {
       {-std::numeric_limits<double>::infinity(), "-inf"},
   };
   for (const auto& [v, want] : cases) EXPECT_EQ(query_text(v), want) << v;
+  // Large values read back bit-exact with the fewest digits.
+  for (double v : {1e300, 1.7976931348623157e308, 0x1p60, 0x1.fffffffffffffp62, 3.0e22}) {
+    const std::string text = query_text(v);
+    EXPECT_EQ(text.find_first_not_of("0123456789"), std::string::npos) << text;
+    double back = 0;
+    std::from_chars(text.data(), text.data() + text.size(), back);
+    EXPECT_EQ(back, v) << text;
+  }
+  EXPECT_EQ(query_text(1e300), "1" + std::string(300, '0'));
   // The smallest subnormal, in full and without an exponent.
   const std::string tiny = query_text(5e-324);
   EXPECT_EQ(tiny.substr(0, 2), "0.");

@@ -135,6 +135,12 @@ TEST(Url, ErrorKinds) {
       {"http://%25/", K::InvalidDomainCharacter},
       {"http://a%2Fb/", K::InvalidDomainCharacter},
       {"foo://a b/", K::InvalidDomainCharacter},
+      // a decoded NUL is refused, never a place where the host ends
+      {"http://a%00b/", K::InvalidDomainCharacter},
+      {"http://127.0.0.1%00%C3%A9.evil.example/", K::InvalidDomainCharacter},
+      {"https://api.example.com%00.xn--bcher-kva.example/x", K::InvalidDomainCharacter},
+      {"https://b%C3%BCcher%00.example/", K::InvalidDomainCharacter},
+      {"https://b%C3%BCcher%01.example/", K::InvalidDomainCharacter},
       {"http://%FF.com/", K::IdnaError},
       {"http://a\xEF\xBF\xBD" ".com/", K::IdnaError},
   };
@@ -192,6 +198,25 @@ TEST(Url, JoinPath) {
     EXPECT_EQ(j->text(), c.text) << c.base << " + " << c.path;
     EXPECT_EQ(base->text(), Url::parse(c.base)->text());  // base untouched
   }
+}
+
+TEST(Url, JoinedPathsNeverChangeTheOrigin) {
+  auto base = Url::parse("https://user:pw@api.example.com:8443/");
+  ASSERT_TRUE(base.ok());
+  for (std::string_view path : {"https://evil.example/x", "http:evil.example/x",
+                                "evil.example:8080/x", "HTTPS://evil.example:1/x", "file:///etc/passwd",
+                                "javascript:alert(1)", "//evil.example/x"}) {
+    auto j = base->join_path(path, "q=1");
+    ASSERT_TRUE(j.ok()) << path;
+    EXPECT_EQ(j->scheme(), "https") << path;
+    EXPECT_EQ(j->host(), "api.example.com") << path;
+    EXPECT_EQ(j->explicit_port(), 8443) << path;
+    EXPECT_EQ(j->username(), "user") << path;
+    EXPECT_EQ(j->password(), "pw") << path;
+    EXPECT_EQ(j->query(), "q=1") << path;
+  }
+  EXPECT_EQ(base->join_path("https://evil.example/x")->text(),
+            "https://user:pw@api.example.com:8443/https://evil.example/x");
 }
 
 TEST(Url, JoinOnCannotBeABaseFails) {

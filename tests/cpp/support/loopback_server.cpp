@@ -12,6 +12,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/stream_traits.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/status.hpp>
@@ -123,11 +124,15 @@ struct LoopbackServer::Impl {
   template <class Stream>
   asio::awaitable<void> serve(Stream stream, std::size_t conn) {
     boost::beast::flat_buffer buffer;
+    // Closes an idle kept-alive connection (Reply::drop_idle_after). Cancelled
+    // by the next request, or by leaving, before it touches the socket.
+    asio::steady_timer idle(io);
     for (;;) {
       http::request_parser<http::string_body> parser;
       parser.body_limit(boost::none);
       error_code ec;
       co_await http::async_read(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+      idle.cancel();
       if (ec) co_return;
       const auto& req = parser.get();
       RecordedRequest rec;
@@ -161,10 +166,24 @@ struct LoopbackServer::Impl {
         // held replies at once, so a waiter never sees a half-released count.
         co_await t->async_wait(asio::redirect_error(asio::use_awaitable, ec));
       }
+      if (reply.raw) {
+        co_await asio::async_write(stream, asio::buffer(*reply.raw), asio::redirect_error(asio::use_awaitable, ec));
+        co_return;
+      }
       std::string bytes = head_of(reply);
       bytes += reply.body;
       co_await asio::async_write(stream, asio::buffer(bytes), asio::redirect_error(asio::use_awaitable, ec));
       if (ec) co_return;
+      if (reply.drop_idle_after) {
+        auto& socket = boost::beast::get_lowest_layer(stream);
+        idle.expires_after(*reply.drop_idle_after);
+        idle.async_wait([&socket, reset = reply.drop_with_reset](const error_code& e) {
+          if (e) return;
+          error_code ignored;
+          if (reset) socket.set_option(asio::socket_base::linger(true, 0), ignored);
+          socket.close(ignored);
+        });
+      }
       if (reply.hang_after_body) {
         co_await wait_for_close(stream);
         co_return;

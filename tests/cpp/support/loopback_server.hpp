@@ -63,6 +63,13 @@ struct Reply {
   // After the (possibly truncated) body, keep the connection open and silent
   // until the client closes it.
   bool hang_after_body = false;
+  // Send these bytes instead of an answer made from the fields above, then
+  // close the connection.
+  std::optional<std::string> raw;
+  // Close the kept-alive connection when no next request has arrived this
+  // long after the answer: with a FIN, or with a RST when drop_with_reset.
+  std::optional<std::chrono::milliseconds> drop_idle_after;
+  bool drop_with_reset = false;
 
   static Reply json(std::string body, unsigned status = 200);
   static Reply with_status(unsigned status, std::string body = {});

@@ -254,4 +254,108 @@ TEST(ConnectionPool, VerifiesServerCertificates) {
   EXPECT_EQ(server.request(0).target, "/tls");
 }
 
+
+namespace idle_drop {
+
+// The server closes each kept-alive connection shortly after answering, as
+// load balancers do on an idle time-out, and the calls come after that.
+Reply dropped_after_answer(bool reset) {
+  Reply r = Reply::json(R"({"ok":true})");
+  r.drop_idle_after = 2ms;
+  r.drop_with_reset = reset;
+  return r;
+}
+
+TEST(ConnectionPool, ResendsRequestsWhosePooledConnectionDiedWhileIdle) {
+  for (bool reset : {false, true}) {
+    LoopbackServer server;
+    server.set_default(dropped_after_answer(reset));
+    AsyncRunner rt;
+    auto pool = make_pool();
+    constexpr int kCalls = 40;  // well past any per-handle allowance
+    int failed = 0;
+    for (int i = 0; i < kCalls; ++i) {
+      auto got = rt.run(fetch(pool, get(server.url("/i/" + std::to_string(i)))));
+      if (got.head_error || got.body_error) ++failed;
+      std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(failed, 0) << (reset ? "RST" : "FIN");
+    auto seen = server.requests();
+    ASSERT_EQ(seen.size(), std::size_t{kCalls}) << (reset ? "RST" : "FIN");
+    for (int i = 0; i < kCalls; ++i) EXPECT_EQ(seen[i].target, "/i/" + std::to_string(i));
+  }
+}
+
+TEST(ConnectionPool, ResendsPastAPoolFullOfDeadConnections) {
+  LoopbackServer server;
+  server.set_default(dropped_after_answer(false));
+  AsyncRunner rt;
+  auto pool = make_pool();
+  // Ten calls at once leave ten kept-alive connections, all of which die.
+  std::vector<std::future<Fetched>> burst;
+  Reply slow = dropped_after_answer(false);
+  slow.delay = 50ms;
+  server.push_n(10, slow);
+  for (int i = 0; i < 10; ++i) burst.push_back(rt.spawn(fetch(pool, get(server.url("/burst")))));
+  for (auto& f : burst) ASSERT_FALSE(f.get().head_error);
+  std::this_thread::sleep_for(30ms);
+  for (int i = 0; i < 10; ++i) {
+    auto got = rt.run(fetch(pool, get(server.url("/after"))));
+    EXPECT_FALSE(got.head_error) << i;
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_EQ(server.request_count(), 20u);
+}
+
+TEST(ConnectionPool, NeverResendsARequestWhoseAnswerHadStarted) {
+  LoopbackServer server;
+  AsyncRunner rt;
+  auto pool = make_pool();
+  ASSERT_FALSE(rt.run(fetch(pool, get(server.url("/warm")))).head_error);  // a kept-alive connection
+
+  Reply half_head;
+  half_head.raw = "HTTP/1.1 200 OK\r\nContent-Le";
+  server.push(half_head);
+  auto cut_head = rt.run(fetch(pool, get(server.url("/half-head"))));
+  ASSERT_TRUE(cut_head.head_error);
+  EXPECT_EQ(cut_head.head_error->kind(), TransportErrorKind::Send);
+  EXPECT_EQ(server.request_count(), 2u);
+
+  ASSERT_FALSE(rt.run(fetch(pool, get(server.url("/warm-again")))).head_error);
+  Reply truncated = Reply::json(R"({"a":)");
+  truncated.declared_length = 100;
+  server.push(truncated);
+  auto cut_body = rt.run(fetch(pool, get(server.url("/half-body"))));
+  ASSERT_FALSE(cut_body.head_error);
+  ASSERT_TRUE(cut_body.body_error);
+  EXPECT_EQ(cut_body.body_error->kind(), TransportErrorKind::Body);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(server.request_count(), 4u);
+}
+
+}  // namespace idle_drop
+
+TEST(ConnectionPool, KindFollowsWhereTheTransferStopped) {
+  LoopbackServer server;
+  AsyncRunner rt;
+  auto pool = make_pool();
+  Reply not_http;
+  not_http.raw = "SSH-2.0-banner\r\n";
+  server.push(not_http);
+  auto got = rt.run(fetch(pool, get(server.url("/not-http"))));
+  ASSERT_TRUE(got.head_error);
+  EXPECT_EQ(got.head_error->to_string(), "error sending request for url (" + server.url("/not-http") + ")");
+  EXPECT_EQ(server.request_count(), 1u);
+
+  // Longer than libcurl accepts: refused before anything goes out.
+  const std::string huge = server.url("/" + std::string(9'000'000, 'a'));
+  auto refused = rt.run(fetch(pool, get(huge)));
+  ASSERT_TRUE(refused.head_error);
+  EXPECT_EQ(refused.head_error->kind(), TransportErrorKind::Builder);
+  // The pool is unharmed and the next request goes where it says.
+  ASSERT_FALSE(rt.run(fetch(pool, get(server.url("/next")))).head_error);
+  ASSERT_EQ(server.request_count(), 2u);
+  EXPECT_EQ(server.request(1).target, "/next");
+}
+
 }  // namespace

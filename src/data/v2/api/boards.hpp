@@ -1,6 +1,6 @@
 // The board routes: the trader board and one wallet's standing on it (one
 // path, told apart by "user"), the builders board, builder volume and the
-// biggest winners.
+// biggest winners. "category" is free text, sent as given.
 #pragma once
 
 #include <cstdint>

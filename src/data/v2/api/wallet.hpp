@@ -54,6 +54,7 @@ class GetValue : public EnvelopeRequest<GetValue, PortfolioValue> {
   GetValue(core::HttpClient client, std::string_view user) : EnvelopeRequest(std::move(client), "/v2/value") {
     add("user", user);
   }
+  // One "condition" pair, only when csv gives a text.
   QV_CSV_SETTER(GetValue, conditions, "condition")
 };
 

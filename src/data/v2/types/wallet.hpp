@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "json/record.hpp"
-#include "data/v2/types/allowance.hpp"
+#include "data/allowance.hpp"
 #include "data/v2/types/common.hpp"
 #include "data/v2/types/legs.hpp"
 
@@ -280,6 +280,10 @@ struct UserStats {
                         QV_FIELD(M, "views", views));
   }
 };
+
+// The allowance is declared with the first generation's types; this module
+// names it too, as v2::Allowance, beside the record that carries it.
+using data::Allowance;
 
 // One token or operator approval; "amount" is the allowance granted.
 struct ApprovalContract {

@@ -1,0 +1,41 @@
+// The Gamma service's client-side rate table: one global budget, then the
+// first row (in this order) whose path begins the request path, followed by
+// its end, "/" or "?". Every row: one bucket per 10 s, any method. Paths no
+// row matches ("/series", "/sports", "/teams", "/public-profile") wait for
+// the global budget alone.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "core/async/clock.hpp"
+#include "core/rate_limit.hpp"
+#include "util/result.hpp"
+
+namespace qv::gamma {
+
+struct RateRow {
+  std::string_view path;
+  std::uint32_t limit;  // per kRateWindow
+};
+
+inline constexpr auto kRateWindow = std::chrono::seconds(10);
+inline constexpr std::uint32_t kGlobalRateLimit = 4000;
+
+inline constexpr RateRow kRateRows[] = {
+    {"/comments", 200},
+    {"/tags", 200},
+    {"/markets", 300},
+    {"/public-search", 350},
+    {"/events", 500},
+    {"/status", 100},  // the health ping
+};
+
+// A fresh limiter with this table and no pause; `clock` null means the
+// steady clock.
+Result<std::shared_ptr<core::RateLimiter>, core::LimitError> make_rate_limiter(
+    std::shared_ptr<core::Clock> clock = nullptr);
+
+}  // namespace qv::gamma
