@@ -9,6 +9,7 @@
 
 #include "bindings/boundary.hpp"
 #include "bindings/call.hpp"
+#include "bindings/lifecycle.hpp"
 #include "bindings/py.hpp"
 #include "core/async/mutex.hpp"
 #include "json/writer.hpp"
@@ -191,6 +192,7 @@ Task step(WalkPtr walk, Twin twin) {
 struct IterObject {
   PyObject_HEAD
   WalkPtr walk;
+  std::uint64_t generation;  // process_generation() when made
 };
 
 IterObject* as_iter(PyObject* o) { return reinterpret_cast<IterObject*>(o); }
@@ -205,12 +207,20 @@ void iter_dealloc(PyObject* self) {
 
 PyObject* iter_self(PyObject* self) { return Ref::borrow(self).release(); }
 
+// A walk holds its client's pool and, once stepped asynchronously, a strand of
+// the bridge's runtime: both belong to the process that made it.
+bool inherited(PyObject* self) { return as_iter(self)->generation != process_generation(); }
+
 PyObject* iter_next_sync(PyObject* self) {
-  return boundary<PyObject*>(nullptr, [&] { return run_blocking(step(as_iter(self)->walk, Twin::Sync)); });
+  return boundary<PyObject*>(nullptr, [&]() -> PyObject* {
+    if (inherited(self)) return raise_inherited_client();
+    return run_blocking(step(as_iter(self)->walk, Twin::Sync));
+  });
 }
 
 PyObject* iter_next_async(PyObject* self) {
   return boundary<PyObject*>(nullptr, [&]() -> PyObject* {
+    if (inherited(self)) return raise_inherited_client();
     Walk& walk = *as_iter(self)->walk;
     if (!walk.strand && !(walk.strand = bridge_strand())) return nullptr;
     return run_async(step(as_iter(self)->walk, Twin::Async), &*walk.strand);
@@ -276,6 +286,7 @@ PyObject* make_page_iterator(std::unique_ptr<PageSource> source, Twin twin) {
   PyObject* it = alloc(t, 0);
   if (!it) return nullptr;
   new (&as_iter(it)->walk) WalkPtr(std::move(walk));
+  as_iter(it)->generation = process_generation();
   return it;
 }
 

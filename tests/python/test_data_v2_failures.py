@@ -4,6 +4,7 @@ calls releasing the interpreter lock, and interpreter exit with v2 work in
 flight."""
 
 import asyncio
+import json
 import threading
 
 import pytest
@@ -141,3 +142,41 @@ def test_exit_with_v2_work_in_flight(kit, script, delay):
     out = run_against(script, {"/v2/status": [status], "/v2/trades": [trades]})
     assert out.returncode == 0, out.stderr
     assert out.stderr == ""
+
+
+FORK_WALKS = """
+import asyncio, os, sys, _quorvane as q
+walk = q.DataApiSync(base_url=URL).v2().iter_trades()
+awalk = q.DataApi(base_url=URL).v2().iter_leaderboard()
+assert len(next(walk)) == 0
+async def first():
+    return await awalk.__anext__()
+assert len(asyncio.run(first())) == 0
+pid = os.fork()
+if pid == 0:
+    code = 0
+    for step in (lambda: next(walk), lambda: asyncio.run(first())):
+        try:
+            step()
+            code = 1
+        except RuntimeError as e:
+            code = code or (0 if "another process" in str(e) else 1)
+    sys.stdout.flush()
+    os._exit(code)
+_, status = os.waitpid(pid, 0)
+assert os.waitstatus_to_exitcode(status) == 0, status
+assert len(next(walk)) == 0 and len(asyncio.run(first())) == 0
+print("parent ok")
+"""
+
+
+def test_walks_made_before_a_fork_are_refused_in_the_child(kit):
+    def answer(cursor):
+        return {"status": 200, "body": json.dumps({"data": [], "pagination": {
+            "has_more": True, "limit": 1, "next_cursor": cursor, "offset": 0}})}
+
+    pages = [answer("n"), answer(None)]
+    out = run_against("import warnings; warnings.simplefilter('ignore', DeprecationWarning)\n" + FORK_WALKS,
+                      {"/v2/trades": pages, "/v2/leaderboard": pages})
+    assert out.returncode == 0, out.stdout + out.stderr
+    assert "parent ok" in out.stdout
