@@ -421,7 +421,8 @@ struct RecordInfo {
   }
 
   static const std::string& type_text() {
-    static const std::string s = detail::struct_text(desc.name);
+    // Never destroyed: runtime threads may still read it while the process exits.
+    static const std::string& s = *new std::string(detail::struct_text(desc.name));
     return s;
   }
 
@@ -504,19 +505,25 @@ struct RecordInfo {
     for (bool w : written) n += w;
     return n;
   }();
+  // Written fields sorted by key (unwritten ones last); sorting keeps the
+  // compile-time work small for records with a hundred fields and more.
+  static constexpr std::array<std::size_t, N> by_out_key = [] {
+    std::array<std::size_t, N> idx{};
+    for (std::size_t i = 0; i < N; ++i) idx[i] = i;
+    std::sort(idx.begin(), idx.end(), [](std::size_t a, std::size_t b) {
+      if (written[a] != written[b]) return written[a];
+      return out_keys[a] < out_keys[b];
+    });
+    return idx;
+  }();
   static constexpr std::array<std::size_t, N> out_slot = [] {
     std::array<std::size_t, N> slot{};
-    for (std::size_t i = 0; i < N; ++i) {
-      if (!written[i]) continue;
-      for (std::size_t j = 0; j < N; ++j)
-        if (written[j] && out_keys[j] < out_keys[i]) ++slot[i];
-    }
+    for (std::size_t k = 0; k < N; ++k) slot[by_out_key[k]] = k;
     return slot;
   }();
   static_assert([] {
-    for (std::size_t i = 0; i < N; ++i)
-      for (std::size_t j = i + 1; j < N; ++j)
-        if (written[i] && written[j] && out_keys[i] == out_keys[j]) return false;
+    for (std::size_t k = 1; k < W; ++k)
+      if (out_keys[by_out_key[k - 1]] == out_keys[by_out_key[k]]) return false;
     return true;
   }(), "two fields of a record are written under one key");
 
