@@ -36,6 +36,7 @@ py-test: install testkit
 bench: cpp-build
 	$(CPP_BUILD)/bench/json_read_bench
 	$(CPP_BUILD)/bench/gamma_decode_bench
+	$(CPP_BUILD)/bench/pipeline_bench
 
 # The main job: the quickstart against a bundled fake of the data service.
 demo:

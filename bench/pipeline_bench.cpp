@@ -5,7 +5,11 @@
 // before each request, as a caller polling a service does) records each
 // request's latency so stalls in the tail show up, not only the mean.
 //
-//   pipeline_bench [requests] [paced_rounds] [pace_ms]
+//   pipeline_bench [requests] [paced_rounds] [pace_ms] [rounds]
+//
+// The unpaced pass runs the two loops in `rounds` blocks of requests/rounds
+// each, in a shuffled order, and gives ratios as the median of the per-round
+// ratios.
 #include <curl/curl.h>
 #include <sys/resource.h>
 
@@ -13,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -236,6 +241,7 @@ int main(int argc, char** argv) {
   const int requests = argc > 1 ? std::atoi(argv[1]) : 20000;
   const int paced = argc > 2 ? std::atoi(argv[2]) : 500;
   const std::chrono::milliseconds pace(argc > 3 ? std::atoi(argv[3]) : 5);
+  const int rounds = argc > 4 ? std::max(1, std::atoi(argv[4])) : 9;
   asio::io_context server_io;
   tcp::acceptor acceptor(server_io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
   const auto port = acceptor.local_endpoint().port();
@@ -244,14 +250,43 @@ int main(int argc, char** argv) {
 
   const std::string base = "http://127.0.0.1:" + std::to_string(port);
   curl_global_init(CURL_GLOBAL_DEFAULT);
-  const Cost easy = easy_loop(base + "/book?token_id=42", requests);
-  const Cost pipe = pipeline_loop(base, requests);
-  std::printf("requests per loop: %d (sequential, one keep-alive connection)\n", requests);
-  std::printf("                          wall us/req   cpu us/req (process)\n");
-  std::printf("plain libcurl easy loop:  %10.2f   %10.2f\n", easy.wall_us, easy.cpu_us);
-  std::printf("Request::send pipeline:   %10.2f   %10.2f\n", pipe.wall_us, pipe.cpu_us);
-  std::printf("ratio pipeline/easy:      %10.2f   %10.2f\n", pipe.wall_us / easy.wall_us,
-              pipe.cpu_us / easy.cpu_us);
+  // The two loops run in blocks, in a shuffled order each round; a ratio is
+  // the median of the per-round ratios, so a busy machine slows both alike.
+  const int block = std::max(requests / rounds, 100);
+  std::vector<Cost> easy, pipe;
+  std::mt19937 rng(5);
+  for (int r = 0; r < rounds; ++r) {
+    if (rng() & 1) {
+      easy.push_back(easy_loop(base + "/book?token_id=42", block));
+      pipe.push_back(pipeline_loop(base, block));
+    } else {
+      pipe.push_back(pipeline_loop(base, block));
+      easy.push_back(easy_loop(base + "/book?token_id=42", block));
+    }
+  }
+  auto median_of = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  };
+  auto column = [&](const std::vector<Cost>& cs, double Cost::*m) {
+    std::vector<double> v;
+    for (const Cost& c : cs) v.push_back(c.*m);
+    return v;
+  };
+  auto ratios = [&](double Cost::*m) {
+    std::vector<double> v;
+    for (int r = 0; r < rounds; ++r) v.push_back(pipe[r].*m / easy[r].*m);
+    return v;
+  };
+  std::printf("%d rounds of %d requests per loop, shuffled (sequential, one keep-alive connection)\n",
+              rounds, block);
+  std::printf("                          wall us/req   cpu us/req (process; medians of rounds)\n");
+  std::printf("plain libcurl easy loop:  %10.2f   %10.2f\n", median_of(column(easy, &Cost::wall_us)),
+              median_of(column(easy, &Cost::cpu_us)));
+  std::printf("Request::send pipeline:   %10.2f   %10.2f\n", median_of(column(pipe, &Cost::wall_us)),
+              median_of(column(pipe, &Cost::cpu_us)));
+  std::printf("ratio pipeline/easy:      %10.2f   %10.2f   (medians of per-round ratios; goal for wall: at most 1.2)\n",
+              median_of(ratios(&Cost::wall_us)), median_of(ratios(&Cost::cpu_us)));
   std::fflush(stdout);
 
   const PacedTails tails = paced_loop(base, paced, pace);

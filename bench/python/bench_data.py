@@ -4,30 +4,42 @@ otherwise write, all talking to one fast local server (a separate process on
 127.0.0.1) that answers pre-built bytes.
 
 Measured, side by side:
-  * latency of one call with a small trades answer (median and p90 of many
-    sequential calls): DataApiSync vs requests and httpx; DataApi vs
-    httpx.AsyncClient and aiohttp;
+  * one call with a small trades answer: DataApiSync vs requests, httpx and a
+    reused pycurl handle + json (the blocking floor of a real HTTP client);
+    DataApi vs httpx.AsyncClient and aiohttp; raw sockets with no decoding,
+    blocking and asyncio, as the floors;
   * a large trades answer (5,000 trades, a few MB) decoded into objects with
-    every attribute read: quorvane vs httpx + json, aiohttp + orjson and
-    httpx + pydantic models of the same record;
-  * CPU seconds (user + sys of this process, all its threads) per 1,000 calls.
+    every attribute read: quorvane vs httpx + json, httpx + pydantic models,
+    aiohttp + orjson dicts and pycurl + msgspec Structs (the strongest typed
+    peer);
+  * the same 5,000 trades decoded from memory by msgspec, orjson and pydantic
+    (no network), as the decoding floors.
+
+How: every client runs in blocks of calls; a round runs one block of every
+client, in a freshly shuffled order; ratios are the median of the per-round
+ratios, so a busy machine, which slows the whole round, cancels out. Latency
+is the median call of a block, CPU the user + sys time of this process (all
+its threads) over the block, per call.
 
 quorvane keeps its client-side rate limits on: the data service allows 200
 "/trades" requests per 10 s, one every ~56 ms. So that the numbers show the
 cost of a call and not the limiter's wait, every client (not only quorvane)
 starts its calls at most once per --pace seconds; the wait between calls is
-not timed. The default counts finish in well under two minutes.
+not timed.
 
-Usage:  scripts/bench-python            (installs the competitors, then runs)
-        python3 bench/python/bench_data.py [--small N] [--large N] [--pace S]
+Usage:  scripts/bench-python            (installs the compared clients, then runs)
+        python3 bench/python/bench_data.py [--rounds N] [--small N] [--large N] [--pace S]
 """
 
 from __future__ import annotations
 
 import argparse
 import asyncio
+import gc
+import io
 import json
 import os
+import random
 import socket
 import statistics
 import subprocess
@@ -35,7 +47,7 @@ import sys
 import time
 from dataclasses import dataclass, field
 from pathlib import Path
-from typing import Any, Callable
+from typing import Any, Callable, Optional
 
 ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "examples"))
@@ -55,12 +67,36 @@ TRADE_FIELDS = [
     ("name", "name"), ("pseudonym", "pseudonym"), ("transaction_hash", "transactionHash"),
 ]
 ATTRS = [a for a, _ in TRADE_FIELDS]
-ROW_ORDER = [
-    "raw socket, no decoding (floor)", "quorvane DataApiSync", "requests (sync)", "httpx (sync)",
-    "quorvane DataApi (asyncio)", "httpx.AsyncClient", "aiohttp",
-    "httpx + json (sync)", "aiohttp + orjson (asyncio)", "httpx + pydantic (sync)",
-]
 KEYS = [k for _, k in TRADE_FIELDS]
+
+S, L, D = "small answer", f"{LARGE_N} trades", "decode only"
+# Client names, in the order the table shows them.
+Q_SYNC, Q_ASYNC = "quorvane DataApiSync", "quorvane DataApi (asyncio)"
+RAW_SYNC, RAW_ASYNC = "raw socket, no decoding (floor)", "raw asyncio socket, no decoding (floor)"
+REQUESTS, HTTPX, PYCURL = "requests (sync)", "httpx (sync)", "pycurl + json (sync)"
+HTTPX_ASYNC, AIOHTTP = "httpx.AsyncClient", "aiohttp"
+HTTPX_JSON, HTTPX_PYD = "httpx + json (sync)", "httpx + pydantic (sync)"
+AIOHTTP_ORJSON, PYCURL_MSGSPEC = "aiohttp + orjson dicts (asyncio)", "pycurl + msgspec Structs (sync)"
+MEM_MSGSPEC, MEM_ORJSON, MEM_PYD = "msgspec Structs", "orjson dicts", "pydantic models"
+ROW_ORDER = [RAW_SYNC, Q_SYNC, REQUESTS, HTTPX, PYCURL, RAW_ASYNC, Q_ASYNC, HTTPX_ASYNC, AIOHTTP,
+             HTTPX_JSON, HTTPX_PYD, AIOHTTP_ORJSON, PYCURL_MSGSPEC, MEM_MSGSPEC, MEM_ORJSON, MEM_PYD]
+SCENARIO_ORDER = [S, L, D]
+
+# The ratios the project tracks: (what, numerator, denominator, metric,
+# scenario, goal); a floor has no goal.
+RATIOS = [
+    ("CPU per small call, DataApiSync / httpx sync", Q_SYNC, HTTPX, "cpu", S, "<= 0.30"),
+    ("CPU per small call, DataApi / aiohttp", Q_ASYNC, AIOHTTP, "cpu", S, "<= 0.75"),
+    ("5,000 trades, all 16 attributes read, latency / httpx + pydantic", Q_SYNC, HTTPX_PYD, "lat", L,
+     "<= 0.45"),
+    ("the same / aiohttp + orjson dicts (DataApi)", Q_ASYNC, AIOHTTP_ORJSON, "lat", L, "<= 0.9"),
+    ("the same / pycurl + msgspec Structs", Q_SYNC, PYCURL_MSGSPEC, "lat", L, "<= 1.3"),
+    ("small call latency, DataApiSync / httpx sync", Q_SYNC, HTTPX, "lat", S, ""),
+    ("small call latency, DataApi / aiohttp", Q_ASYNC, AIOHTTP, "lat", S, ""),
+    ("floor: raw blocking socket / httpx sync, CPU", RAW_SYNC, HTTPX, "cpu", S, ""),
+    ("floor: raw asyncio socket / aiohttp, CPU", RAW_ASYNC, AIOHTTP, "cpu", S, ""),
+    ("floor: pycurl + json / httpx sync, CPU", PYCURL, HTTPX, "cpu", S, ""),
+]
 
 
 # ---------------------------------------------------------------------------
@@ -154,23 +190,21 @@ class Server:
 # ---------------------------------------------------------------------------
 
 @dataclass
-class Row:
+class Client:
     scenario: str
-    client: str
-    calls: int = 0
-    times: list[float] = field(default_factory=list)
-    cpu: float = 0.0
+    name: str
+    call: Optional[Callable[[], Any]] = None   # one call; a coroutine function when is_async
+    expected: int = 0
+    is_async: bool = False
+    block: int = 0                             # calls per block
+    paced: bool = True
     note: str = ""
+    times: list[float] = field(default_factory=list)       # every timed call
+    round_lat: list[float] = field(default_factory=list)   # median call of each round's block
+    round_cpu: list[float] = field(default_factory=list)   # CPU seconds per call, per round
 
-    def median_ms(self) -> float:
-        return statistics.median(self.times) * 1e3
-
-    def p90_ms(self) -> float:
-        return statistics.quantiles(self.times, n=10)[-1] * 1e3 if len(self.times) > 1 else \
-            self.times[0] * 1e3
-
-    def cpu_per_1000(self) -> float:
-        return self.cpu / self.calls * 1000
+    def calls(self) -> int:
+        return len(self.times)
 
 
 def check_result(result: Any, expected: int) -> None:
@@ -179,10 +213,8 @@ def check_result(result: Any, expected: int) -> None:
         raise RuntimeError(f"expected {expected} trades, got {result}")
 
 
-def measure(row: Row, call: Callable[[], int], expected: int, n: int, warmup: int,
-            pace: float) -> Row:
-    for _ in range(warmup):
-        check_result(call(), expected)
+def sync_block(c: Client, n: int, pace: float) -> tuple[list[float], float]:
+    lat = []
     next_start = time.perf_counter()
     cpu0 = time.process_time()
     for _ in range(n):
@@ -191,19 +223,15 @@ def measure(row: Row, call: Callable[[], int], expected: int, n: int, warmup: in
             # the pause is excluded from the timings; process_time does not count it
             time.sleep(next_start - now)
         t0 = time.perf_counter()
-        result = call()
-        row.times.append(time.perf_counter() - t0)
-        check_result(result, expected)
+        result = c.call()
+        lat.append(time.perf_counter() - t0)
+        check_result(result, c.expected)
         next_start = t0 + pace
-    row.cpu = time.process_time() - cpu0
-    row.calls = n
-    return row
+    return lat, time.process_time() - cpu0
 
 
-async def ameasure(row: Row, call: Callable[[], Any], expected: int, n: int, warmup: int,
-                   pace: float) -> Row:
-    for _ in range(warmup):
-        check_result(await asyncio.wait_for(call(), 60), expected)
+async def async_block(c: Client, n: int, pace: float) -> tuple[list[float], float]:
+    lat = []
     next_start = time.perf_counter()
     cpu0 = time.process_time()
     for _ in range(n):
@@ -211,13 +239,39 @@ async def ameasure(row: Row, call: Callable[[], Any], expected: int, n: int, war
         if now < next_start:
             await asyncio.sleep(next_start - now)
         t0 = time.perf_counter()
-        result = await asyncio.wait_for(call(), 60)
-        row.times.append(time.perf_counter() - t0)
-        check_result(result, expected)
+        result = await asyncio.wait_for(c.call(), 60)
+        lat.append(time.perf_counter() - t0)
+        check_result(result, c.expected)
         next_start = t0 + pace
-    row.cpu = time.process_time() - cpu0
-    row.calls = n
-    return row
+    return lat, time.process_time() - cpu0
+
+
+def run_block(loop: asyncio.AbstractEventLoop, c: Client, n: int, pace: float):
+    p = pace if c.paced else 0.0
+    # The garbage a previous block left (5,000 records of objects) is
+    # collected now, not timed inside whichever block comes next.
+    gc.collect()
+    if c.is_async:
+        return loop.run_until_complete(async_block(c, n, p))
+    return sync_block(c, n, p)
+
+
+def interleave(loop: asyncio.AbstractEventLoop, clients: list[Client], rounds: int, pace: float,
+               seed: int = 1) -> None:
+    """Warms every client up, then runs `rounds` rounds of one block each, in
+    a freshly shuffled order every round."""
+    rng = random.Random(seed)
+    for c in clients:
+        run_block(loop, c, max(2, c.block // 5), pace)
+    order = list(clients)
+    for r in range(rounds):
+        rng.shuffle(order)
+        for c in order:
+            lat, cpu = run_block(loop, c, c.block, pace)
+            c.times.extend(lat)
+            c.round_lat.append(statistics.median(lat))
+            c.round_cpu.append(cpu / len(lat))
+        print(f"  round {r + 1}/{rounds} done", file=sys.stderr, flush=True)
 
 
 def read_objects(objs) -> int:
@@ -253,9 +307,7 @@ def quorvane_module():
     return q
 
 
-def pydantic_adapter(pydantic):
-    from typing import Optional
-
+def pydantic_adapter():
     from pydantic import BaseModel, ConfigDict, Field, TypeAdapter
 
     class TradeModel(BaseModel):
@@ -283,6 +335,33 @@ def pydantic_adapter(pydantic):
     return TypeAdapter(list[TradeModel])
 
 
+def msgspec_decoder():
+    import msgspec
+
+    class TradeStruct(msgspec.Struct, frozen=True, kw_only=True, rename="camel"):
+        proxy_wallet: str
+        side: str
+        asset: str
+        condition_id: str
+        size: float
+        price: float
+        timestamp: int
+        title: str
+        slug: str
+        icon: Optional[str] = None
+        event_slug: Optional[str] = None
+        outcome: str
+        outcome_index: int
+        name: Optional[str] = None
+        pseudonym: Optional[str] = None
+        bio: Optional[str] = None
+        profile_image: Optional[str] = None
+        profile_image_optimized: Optional[str] = None
+        transaction_hash: Optional[str] = None
+
+    return msgspec.json.Decoder(list[TradeStruct])
+
+
 def raw_socket_client(port: int) -> Callable[[], int]:
     """The floor: one keep-alive socket, a pre-built request, no decoding."""
     sock = socket.create_connection(("127.0.0.1", port))
@@ -303,186 +382,279 @@ def raw_socket_client(port: int) -> Callable[[], int]:
     return call
 
 
-def run(args: argparse.Namespace) -> list[Row]:
+async def raw_asyncio_client(port: int) -> Callable[[], Any]:
+    """The asyncio floor: one keep-alive stream, a pre-built request, no decoding."""
+    reader, writer = await asyncio.open_connection("127.0.0.1", port)
+    writer.get_extra_info("socket").setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+    request = f"GET {SMALL_PATH} HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n".encode()
+
+    async def call() -> int:
+        writer.write(request)
+        head = await reader.readuntil(b"\r\n\r\n")
+        length = int(head.lower().split(b"content-length:")[1].split(b"\r\n")[0])
+        body = await reader.readexactly(length)
+        return body.count(b'"proxyWallet"')
+
+    return call
+
+
+def pycurl_getter(pycurl, url: str) -> Callable[[], bytes]:
+    """GET with one reused easy handle (keep-alive), the body as bytes."""
+    handle = pycurl.Curl()
+    handle.setopt(pycurl.URL, url)
+    handle.setopt(pycurl.TCP_NODELAY, 1)
+
+    def get() -> bytes:
+        buf = io.BytesIO()
+        handle.setopt(pycurl.WRITEDATA, buf)
+        handle.perform()
+        if handle.getinfo(pycurl.RESPONSE_CODE) != 200:
+            raise RuntimeError("pycurl: unexpected status")
+        return buf.getvalue()
+
+    return get
+
+
+def build_clients(srv: "Server", loop: asyncio.AbstractEventLoop, args, closers: list) -> list[Client]:
     q = quorvane_module()
-    requests = optional_import("requests")
-    httpx = optional_import("httpx")
-    aiohttp = optional_import("aiohttp")
-    orjson = optional_import("orjson")
-    pydantic = optional_import("pydantic")
-    rows: list[Row] = []
-    skipped: list[Row] = []
+    mods = {n: optional_import(n) for n in
+            ("requests", "httpx", "aiohttp", "orjson", "pydantic", "msgspec", "pycurl")}
+    base = srv.url
+    ns, nl = args.small, args.large
+    out: list[Client] = []
 
-    def missing(scenario: str, client: str, what: str) -> None:
-        skipped.append(Row(scenario, client, note=f"{what} not available"))
+    def add(scenario, name, call, expected, block, is_async=False, paced=True):
+        out.append(Client(scenario, name, call, expected, is_async, block, paced))
 
-    S, L = "small answer", f"{LARGE_N} trades"
-    ns, nl, pace = args.small, args.large, args.pace
+    def missing(scenario, name, what):
+        out.append(Client(scenario, name, note=f"{what} not available"))
 
-    with Server() as srv:
-        base = srv.url
-        # -- blocking clients ----------------------------------------------------
-        rows.append(measure(Row(S, "raw socket, no decoding (floor)"), raw_socket_client(srv.port),
-                            SMALL_N, ns, 10, pace))
-        if q:
-            api = q.DataApiSync(base_url=base + "/")
-            trades = api.trades()
-            rows.append(measure(Row(S, "quorvane DataApiSync"),
-                                lambda: len(trades.list(limit=SMALL_N)), SMALL_N, ns, 10, pace))
+    def need(*names) -> Optional[str]:
+        for n in names:
+            if mods[n] is None:
+                return n
+        return None
+
+    run = loop.run_until_complete
+
+    # -- small answer -------------------------------------------------------------
+    add(S, RAW_SYNC, raw_socket_client(srv.port), SMALL_N, ns)
+    add(S, RAW_ASYNC, run(raw_asyncio_client(srv.port)), SMALL_N, ns, is_async=True)
+    if q:
+        trades = q.DataApiSync(base_url=base + "/").trades()
+        add(S, Q_SYNC, lambda: len(trades.list(limit=SMALL_N)), SMALL_N, ns)
+        large_trades = q.DataApiSync(base_url=base + "/").trades()
+        add(L, Q_SYNC, lambda: read_objects(large_trades.list(limit=LARGE_N)), LARGE_N, nl)
+
+        async def make_async():
+            return q.DataApi(base_url=base + "/").trades(), q.DataApi(base_url=base + "/").trades()
+        q_small, q_large = run(make_async())
+
+        async def qsmall():
+            return len(await q_small.list(limit=SMALL_N))
+
+        async def qlarge():
+            return read_objects(await q_large.list(limit=LARGE_N))
+        add(S, Q_ASYNC, qsmall, SMALL_N, ns, is_async=True)
+        add(L, Q_ASYNC, qlarge, LARGE_N, nl, is_async=True)
+    else:
+        for sc, name in ((S, Q_SYNC), (L, Q_SYNC), (S, Q_ASYNC), (L, Q_ASYNC)):
+            missing(sc, name, "quorvane data bindings")
+
+    if mods["requests"]:
+        rs = mods["requests"].Session()
+        closers.append(rs.close)
+        add(S, REQUESTS, lambda: len(rs.get(base + SMALL_PATH, timeout=30).json()), SMALL_N, ns)
+    else:
+        missing(S, REQUESTS, "requests")
+
+    if mods["httpx"]:
+        hc = mods["httpx"].Client(timeout=30)
+        closers.append(hc.close)
+        add(S, HTTPX, lambda: len(hc.get(base + SMALL_PATH).json()), SMALL_N, ns)
+        add(L, HTTPX_JSON, lambda: read_dicts(json.loads(hc.get(base + LARGE_PATH).content)),
+            LARGE_N, nl)
+        if mods["pydantic"]:
+            adapter = pydantic_adapter()
+            add(L, HTTPX_PYD,
+                lambda: read_objects(adapter.validate_json(hc.get(base + LARGE_PATH).content)),
+                LARGE_N, nl)
         else:
-            missing(S, "quorvane DataApiSync", "quorvane data bindings")
-        if requests:
-            with requests.Session() as s:
-                rows.append(measure(Row(S, "requests (sync)"),
-                                    lambda: len(s.get(base + SMALL_PATH, timeout=30).json()),
-                                    SMALL_N, ns, 10, pace))
+            missing(L, HTTPX_PYD, "pydantic")
+
+        async def make_httpx_async():
+            return mods["httpx"].AsyncClient(timeout=30)
+        hac = run(make_httpx_async())
+        closers.append(lambda: run(hac.aclose()))
+
+        async def hsmall():
+            return len((await hac.get(base + SMALL_PATH)).json())
+        add(S, HTTPX_ASYNC, hsmall, SMALL_N, ns, is_async=True)
+    else:
+        for sc, name in ((S, HTTPX), (L, HTTPX_JSON), (L, HTTPX_PYD), (S, HTTPX_ASYNC)):
+            missing(sc, name, "httpx")
+
+    if mods["aiohttp"]:
+        async def make_session():
+            return mods["aiohttp"].ClientSession()
+        sess = run(make_session())
+        closers.append(lambda: run(sess.close()))
+
+        async def asmall():
+            async with sess.get(base + SMALL_PATH) as r:
+                return len(await r.json())
+        add(S, AIOHTTP, asmall, SMALL_N, ns, is_async=True)
+        if mods["orjson"]:
+            orjson = mods["orjson"]
+
+            async def alarge():
+                async with sess.get(base + LARGE_PATH) as r:
+                    return read_dicts(orjson.loads(await r.read()))
+            add(L, AIOHTTP_ORJSON, alarge, LARGE_N, nl, is_async=True)
         else:
-            missing(S, "requests (sync)", "requests")
-        if httpx:
-            with httpx.Client(timeout=30) as c:
-                rows.append(measure(Row(S, "httpx (sync)"),
-                                    lambda: len(c.get(base + SMALL_PATH).json()), SMALL_N, ns, 10,
-                                    pace))
-                rows_large_httpx = measure(
-                    Row(L, "httpx + json (sync)"),
-                    lambda: read_dicts(json.loads(c.get(base + LARGE_PATH).content)),
-                    LARGE_N, nl, 2, pace)
-                if pydantic:
-                    adapter = pydantic_adapter(pydantic)
-                    rows_large_pyd = measure(
-                        Row(L, "httpx + pydantic (sync)"),
-                        lambda: read_objects(adapter.validate_json(c.get(base + LARGE_PATH).content)),
-                        LARGE_N, nl, 2, pace)
-                else:
-                    rows_large_pyd = None
-                    missing(L, "httpx + pydantic (sync)", "pydantic")
+            missing(L, AIOHTTP_ORJSON, "orjson")
+    else:
+        missing(S, AIOHTTP, "aiohttp")
+        missing(L, AIOHTTP_ORJSON, "aiohttp")
+
+    if mods["pycurl"]:
+        small_get = pycurl_getter(mods["pycurl"], base + SMALL_PATH)
+        add(S, PYCURL, lambda: len(json.loads(small_get())), SMALL_N, ns)
+        if mods["msgspec"]:
+            decoder = msgspec_decoder()
+            large_get = pycurl_getter(mods["pycurl"], base + LARGE_PATH)
+            add(L, PYCURL_MSGSPEC, lambda: read_objects(decoder.decode(large_get())), LARGE_N, nl)
         else:
-            rows_large_httpx = rows_large_pyd = None
-            missing(S, "httpx (sync)", "httpx")
-            missing(L, "httpx + json (sync)", "httpx")
-            missing(L, "httpx + pydantic (sync)", "httpx")
+            missing(L, PYCURL_MSGSPEC, "msgspec")
+    else:
+        missing(S, PYCURL, "pycurl")
+        missing(L, PYCURL_MSGSPEC, "pycurl")
 
-        # -- asyncio clients -------------------------------------------------------
-        async def async_part() -> tuple[list[Row], list[Row]]:
-            small, large = [], []
-            if q:
-                aapi = q.DataApi(base_url=base + "/")
-                atrades = aapi.trades()
+    # -- decoding from memory (no network, not paced) -------------------------------
+    body = json.dumps(sample_data.many_trades(LARGE_N), separators=(",", ":")).encode()
+    if mods["msgspec"]:
+        mdec = msgspec_decoder()
+        add(D, MEM_MSGSPEC, lambda: read_objects(mdec.decode(body)), LARGE_N, 3 * nl, paced=False)
+    else:
+        missing(D, MEM_MSGSPEC, "msgspec")
+    if mods["orjson"]:
+        oloads = mods["orjson"].loads
+        add(D, MEM_ORJSON, lambda: read_dicts(oloads(body)), LARGE_N, 3 * nl, paced=False)
+    else:
+        missing(D, MEM_ORJSON, "orjson")
+    if mods["pydantic"]:
+        padapter = pydantic_adapter()
+        add(D, MEM_PYD, lambda: read_objects(padapter.validate_json(body)), LARGE_N, 3 * nl, paced=False)
+    else:
+        missing(D, MEM_PYD, "pydantic")
+    return out
 
-                async def qsmall():
-                    return len(await atrades.list(limit=SMALL_N))
 
-                async def qlarge():
-                    return read_objects(await atrades.list(limit=LARGE_N))
-
-                small.append(await ameasure(Row(S, "quorvane DataApi (asyncio)"), qsmall, SMALL_N,
-                                            ns, 10, pace))
-                large.append(await ameasure(Row(L, "quorvane DataApi (asyncio)"), qlarge, LARGE_N,
-                                            nl, 2, pace))
-            else:
-                missing(S, "quorvane DataApi (asyncio)", "quorvane data bindings")
-                missing(L, "quorvane DataApi (asyncio)", "quorvane data bindings")
-            if httpx:
-                async with httpx.AsyncClient(timeout=30) as c:
-                    async def hsmall():
-                        return len((await c.get(base + SMALL_PATH)).json())
-                    small.append(await ameasure(Row(S, "httpx.AsyncClient"), hsmall, SMALL_N, ns, 10,
-                                                pace))
-            else:
-                missing(S, "httpx.AsyncClient", "httpx")
-            if aiohttp:
-                async with aiohttp.ClientSession() as s:
-                    async def asmall():
-                        async with s.get(base + SMALL_PATH) as r:
-                            return len(await r.json())
-                    small.append(await ameasure(Row(S, "aiohttp"), asmall, SMALL_N, ns, 10, pace))
-                    if orjson:
-                        async def alarge():
-                            async with s.get(base + LARGE_PATH) as r:
-                                return read_dicts(orjson.loads(await r.read()))
-                        large.append(await ameasure(Row(L, "aiohttp + orjson (asyncio)"), alarge,
-                                                    LARGE_N, nl, 2, pace))
-                    else:
-                        missing(L, "aiohttp + orjson (asyncio)", "orjson")
-            else:
-                missing(S, "aiohttp", "aiohttp")
-                missing(L, "aiohttp + orjson (asyncio)", "aiohttp")
-            return small, large
-
-        async_small, async_large = asyncio.run(async_part())
-        rows.extend(async_small)
-
-        if q:
-            large_trades = q.DataApiSync(base_url=base + "/").trades()
-            rows.append(measure(Row(L, "quorvane DataApiSync"),
-                                lambda: read_objects(large_trades.list(limit=LARGE_N)), LARGE_N,
-                                nl, 2, pace))
-        else:
-            missing(L, "quorvane DataApiSync", "quorvane data bindings")
-        rows.extend(async_large)
-        rows.extend(r for r in (rows_large_httpx, rows_large_pyd) if r is not None)
-    # One fixed order, whatever ran or was skipped.
+def run_all(args: argparse.Namespace) -> list[Client]:
+    loop = asyncio.new_event_loop()
+    closers: list[Callable[[], Any]] = []
+    try:
+        with Server() as srv:
+            try:
+                clients = build_clients(srv, loop, args, closers)
+                interleave(loop, [c for c in clients if c.call is not None], args.rounds, args.pace)
+            finally:
+                for close in reversed(closers):
+                    close()
+    finally:
+        loop.close()
     order = {name: i for i, name in enumerate(ROW_ORDER)}
-    return sorted(rows + skipped, key=lambda r: (r.scenario != S, order.get(r.client, 99)))
+    return sorted(clients, key=lambda c: (SCENARIO_ORDER.index(c.scenario), order.get(c.name, 99)))
 
 
-def print_table(rows: list[Row], elapsed: float, args: argparse.Namespace) -> None:
-    headers = ("scenario", "client", "calls", "median ms", "p90 ms", "CPU s / 1000 calls")
-    cells = []
-    for r in rows:
-        if r.calls:
-            cells.append((r.scenario, r.client, str(r.calls), f"{r.median_ms():.3f}",
-                          f"{r.p90_ms():.3f}", f"{r.cpu_per_1000():.3f}"))
-        else:
-            cells.append((r.scenario, r.client, "-", "-", "-", r.note))
+# ---------------------------------------------------------------------------
+# Reporting
+# ---------------------------------------------------------------------------
+
+def per_round_ratios(a: Client, b: Client, metric: str) -> list[float]:
+    xs = a.round_lat if metric == "lat" else a.round_cpu
+    ys = b.round_lat if metric == "lat" else b.round_cpu
+    return [x / y for x, y in zip(xs, ys) if y > 0]
+
+
+def table(headers, cells, right) -> list[str]:
     widths = [max(len(h), *(len(c[i]) for c in cells)) for i, h in enumerate(headers)]
-    right = (False, False, True, True, True, True)
 
     def line(vals):
         return "  ".join(v.rjust(w) if rj else v.ljust(w) for v, w, rj in zip(vals, widths, right))
 
-    print(line(headers))
-    print(line("-" * w for w in widths))
+    out = [line(headers), line("-" * w for w in widths)]
     previous = None
     for c in cells:
         if previous is not None and c[0] != previous:
-            print()
+            out.append("")
         previous = c[0]
-        print(line(c))
+        out.append(line(c))
+    return out
+
+
+def print_report(clients: list[Client], elapsed: float, args: argparse.Namespace) -> None:
+    headers = ("scenario", "client", "calls", "median ms", "p90 ms", "CPU ms / call")
+    cells = []
+    for c in clients:
+        if c.calls():
+            p90 = statistics.quantiles(c.times, n=10)[-1] if len(c.times) > 1 else c.times[0]
+            cells.append((c.scenario, c.name, str(c.calls()), f"{statistics.median(c.round_lat) * 1e3:.3f}",
+                          f"{p90 * 1e3:.3f}", f"{statistics.median(c.round_cpu) * 1e3:.3f}"))
+        else:
+            cells.append((c.scenario, c.name, "-", "-", "-", c.note))
+    print("\n".join(table(headers, cells, (False, False, True, True, True, True))))
+    print()
+
+    by_name = {(c.scenario, c.name): c for c in clients if c.calls()}
+    rows = []
+    for what, num, den, metric, sc, goal in RATIOS:
+        a, b = by_name.get((sc, num)), by_name.get((sc, den))
+        if a is None or b is None:
+            rows.append(("ratio", what, "-", "not measured", goal))
+            continue
+        r = sorted(per_round_ratios(a, b, metric))
+        rows.append(("ratio", what, f"{statistics.median(r):.2f}", f"{r[0]:.2f} to {r[-1]:.2f}", goal))
+    print("\n".join(table(("", "ratio (median of per-round ratios)", "median", "rounds", "goal"), rows,
+                           (False, False, True, True, True))))
     print()
     print(f"Python {sys.version.split()[0]} on {os.cpu_count()} CPUs; server: raw asyncio "
           f"protocol in a separate process on 127.0.0.1, pre-built answers, keep-alive.")
     print(f"small answer: {SMALL_N} trades; large answer: {LARGE_N} trades "
           f"({len(build_responses()['large']) / 1e6:.1f} MB), decoded and all {len(ATTRS)} "
-          f"Trade attributes read.")
+          f"Trade attributes read; decode only: the same body from memory.")
+    print(f"{args.rounds} rounds, each one block per client in a shuffled order: {args.small} calls "
+          f"(small answer), {args.large} (large), {3 * args.large} (decode only). median ms: median over rounds "
+          f"of each block's median call; CPU = user + sys of this process (all threads) over a "
+          f"block, per call.")
     print(f"quorvane's client-side rate limits stay on (200 \"/trades\" per 10 s): every client "
           f"starts a call at most every {args.pace * 1000:.0f} ms; that wait is not timed.")
-    print(f"CPU = user + sys of this process (all threads) during the timed calls. "
-          f"Whole run: {elapsed:.1f} s.")
+    print(f"Whole run: {elapsed:.1f} s.")
 
 
 def main(argv: list[str] | None = None) -> int:
     ap = argparse.ArgumentParser(description="quorvane data-service benchmark")
     ap.add_argument("--serve", action="store_true", help=argparse.SUPPRESS)
-    ap.add_argument("--small", type=int, default=150, help="timed calls per client, small answer")
-    ap.add_argument("--large", type=int, default=20, help="timed calls per client, large answer")
+    ap.add_argument("--rounds", type=int, default=7, help="rounds, each one block per client")
+    ap.add_argument("--small", type=int, default=30, help="calls per block, small answer")
+    ap.add_argument("--large", type=int, default=4, help="calls per block, large answer")
     ap.add_argument("--pace", type=float, default=0.06,
                     help="seconds between call starts (>= 0.056 keeps quorvane's limiter idle)")
     args = ap.parse_args(argv)
     if args.serve:
         return serve()
-    if args.small < 2 or args.large < 2 or args.pace < 0:
-        ap.error("--small and --large must be at least 2, --pace not negative")
+    if args.small < 2 or args.large < 2 or args.rounds < 1 or args.pace < 0:
+        ap.error("--small and --large must be at least 2, --rounds at least 1, --pace not negative")
 
     if quorvane_module() is None:
         print("note: quorvane data bindings not available (no DataApi / DataApiSync): "
               "measuring the other clients only\n")
-    budget = args.pace * 6 * (args.small + 10) + args.pace * 5 * (args.large + 2)
+    budget = args.rounds * args.pace * (9 * args.small + 6 * args.large)
     print(f"running about {budget:.0f} s or more (the large answers take what they take)...\n",
           flush=True)
     t0 = time.perf_counter()
-    rows = run(args)
-    print_table(rows, time.perf_counter() - t0, args)
+    clients = run_all(args)
+    print_report(clients, time.perf_counter() - t0, args)
     return 0
 
 

@@ -14,16 +14,20 @@ import pytest
 
 HERE = Path(__file__).resolve().parent
 
-for name in ("requests", "httpx", "aiohttp", "orjson", "pydantic"):
+for name in ("requests", "httpx", "aiohttp", "orjson", "pydantic", "msgspec", "pycurl"):
     pytest.importorskip(name, reason="run scripts/bench-python once to install the compared clients")
 
 
 def test_every_client_path_runs_and_prints_one_table():
-    r = subprocess.run([sys.executable, str(HERE / "bench_data.py"), "--small", "3", "--large", "2",
-                        "--pace", "0"], capture_output=True, text=True, timeout=120, cwd="/")
+    r = subprocess.run([sys.executable, str(HERE / "bench_data.py"), "--rounds", "2", "--small", "3",
+                        "--large", "2", "--pace", "0"], capture_output=True, text=True, timeout=180,
+                       cwd="/")
     assert r.returncode == 0, r.stderr
-    rows = [l for l in r.stdout.splitlines() if l.startswith(("small answer  ", "5000 trades  "))]
-    assert len(rows) == 12
-    quorvane_rows = [l for l in rows if "quorvane" in l]
-    assert len(quorvane_rows) == 4 and not any("not available" in l for l in quorvane_rows)
+    rows = [l for l in r.stdout.splitlines()
+            if l.startswith(("small answer  ", "5000 trades  ", "decode only  "))]
+    assert len(rows) == 18
+    assert not any("not available" in l for l in rows)
+    assert len([l for l in rows if "quorvane" in l]) == 4
+    ratios = [l for l in r.stdout.splitlines() if l.startswith("ratio  ")]
+    assert len(ratios) == 10 and not any("not measured" in l for l in ratios)
     assert "rate limits stay on" in r.stdout

@@ -233,6 +233,45 @@ RecordClass record_class(const char* name, std::initializer_list<std::string_vie
   template <>                   \
   inline ::qv::py::RecordClass py_record<Type> = ::qv::py::record_class<Type>(__VA_ARGS__)
 
+// A class whose attributes are exactly the members named in `only`, in that
+// order: a record with many keys of which few are attributes. Every other
+// written key shows only in to_dict(), str() and repr().
+template <json::Described T>
+RecordClass record_class_only(const char* name, std::initializer_list<std::string_view> only) {
+  RecordClass all = record_class<T>(name);
+  std::vector<Attr> attrs;
+  attrs.reserve(only.size());
+  for (std::string_view want : only) {
+    for (const Attr& a : all.attrs) {
+      if (want == a.name) {
+        attrs.push_back(a);
+        break;
+      }
+    }
+  }
+  return RecordClass{name, std::move(attrs)};
+}
+
+namespace detail {
+// Whether every name is a written member of T (a misspelt attribute fails
+// to compile instead of vanishing from its class).
+template <json::Described T>
+consteval bool names_written_members(std::initializer_list<std::string_view> names) {
+  for (std::string_view n : names) {
+    bool found = std::apply([&](const auto&... f) { return ((f.written && f.name == n) || ...); },
+                            json::RecordInfo<T>::desc.fields);
+    if (!found) return false;
+  }
+  return true;
+}
+}  // namespace detail
+
+#define QV_PY_RECORD_ONLY(Type, Name, ...)                                           \
+  static_assert(::qv::py::detail::names_written_members<Type>({__VA_ARGS__}),        \
+                "an attribute of " Name " names no written member");               \
+  template <>                                                                        \
+  inline ::qv::py::RecordClass py_record<Type> = ::qv::py::record_class_only<Type>(Name, {__VA_ARGS__})
+
 // ---- results -------------------------------------------------------------------
 
 // A page of a paged route: its rows and its pagination record.
@@ -308,6 +347,40 @@ struct WordSet {
   static constexpr std::array<const char*, N> texts = [] {
     std::array<const char*, N> t{};
     for (std::size_t i = 0; i < N; ++i) t[i] = table.text(values[i]).data();
+    return t;
+  }();
+  static constexpr Words words{texts};
+};
+
+// The words of E's whole table in ASCII upper case, for a table of
+// mixed-case words ("Event"): an argument's text is upper-cased before it is
+// matched, so it is matched against upper-cased words. The value sent is
+// still the table's own word.
+template <class E>
+struct UpperWordSet {
+  static constexpr auto& table = json::enum_table<E>;
+  static constexpr std::size_t N = table.size;
+  static constexpr std::size_t kMaxWord = 48;
+  static constexpr std::array<E, N> values = [] {
+    std::array<E, N> v{};
+    for (std::size_t i = 0; i < N; ++i) v[i] = table.words[i].second;
+    return v;
+  }();
+  static constexpr std::array<std::array<char, kMaxWord>, N> upper = [] {
+    std::array<std::array<char, kMaxWord>, N> u{};
+    for (std::size_t i = 0; i < N; ++i) {
+      std::string_view w = table.words[i].first;
+      if (w.size() >= kMaxWord) throw "word too long for an upper-cased word set";
+      for (std::size_t j = 0; j < w.size(); ++j) {
+        char c = w[j];
+        u[i][j] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+      }
+    }
+    return u;
+  }();
+  static constexpr std::array<const char*, N> texts = [] {
+    std::array<const char*, N> t{};
+    for (std::size_t i = 0; i < N; ++i) t[i] = upper[i].data();
     return t;
   }();
   static constexpr Words words{texts};
@@ -445,6 +518,12 @@ struct Kw {
     Kw k = *this;
     k.when = When::Run;
     return k;
+  }
+  // An enumeration parameter whose table's words are mixed-case: it accepts
+  // their upper-case forms.
+  constexpr auto upper_words() const {
+    using E = arg_t<argument>;
+    return Kw<Setter, UpperWordSet<E>>{name, setter, when};
   }
   // An enumeration parameter that accepts only these values' words.
   template <const auto& Values>

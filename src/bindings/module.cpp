@@ -6,14 +6,16 @@
 
 #include "bindings/clients/data.hpp"
 #include "bindings/clients/data_v2.hpp"
+#include "bindings/clients/gamma.hpp"
 #include "bindings/exceptions.hpp"
 #include "bindings/lifecycle.hpp"
+#include "bindings/pages.hpp"
 #include "bindings/record.hpp"
 #include "bindings/registry.hpp"
 #include "bindings/shell.hpp"
-#include "bindings/pages.hpp"
 #include "bindings/types/data.hpp"
 #include "bindings/types/data_v2.hpp"
+#include "bindings/types/gamma.hpp"
 
 namespace {
 
@@ -63,6 +65,8 @@ constexpr Addition v2_class(const char* name, PyObject* (*get)(const void*)) {
 namespace d = qv::data;
 namespace v2 = qv::data::v2;
 namespace dc = qv::py::data_clients;
+namespace g = qv::gamma;
+namespace gc = qv::py::gamma_clients;
 
 // The order of additions. Later classes go in at their place:
 //   exceptions; Gamma records; first-generation data records; order-book
@@ -78,14 +82,30 @@ const Addition kAdditions[] = {
     exc(ExcClass::RateLimitError, "RateLimitError"),
     exc(ExcClass::NetworkError, "NetworkError"),
     exc(ExcClass::TimeoutError, "TimeoutError"),
-    // (Gamma records go here.)
+    // Gamma records.
+    record<g::Market>(), record<g::MarketToken>(), record<g::Event>(), record<g::SeriesInfo>(),
+    record<g::SeriesData>(), record<g::Tag>(), record<g::RelatedTag>(), record<g::SportMetadata>(),
+    record<g::Team>(), record<g::Comment>(), record<g::CommentProfile>(), record<g::CommentReaction>(),
+    record<g::CommentPosition>(), record<g::CountResponse>(), record(qv::py::kCursor),
+    record<g::SearchResponse>(), record<g::SearchProfile>(), record<g::UserResponse>(),
+    record<g::UserInfo>(),
     // First-generation data records.
     record<d::Position>(), record<d::ClosedPosition>(), record<d::Trade>(),
     record<d::Activity>(), record<d::UserValue>(), record<d::OpenInterest>(),
     record<d::UserTraded>(), record<d::MarketHolders>(), record<d::Holder>(),
     record<d::TraderRanking>(), record<d::BuilderRanking>(), record<d::BuilderVolume>(),
     record<d::LiveVolume>(), record<d::MarketVolume>(), record(qv::py::kHealthResponse),
-    // (Order-book records, then the Gamma clients, go here.)
+    // (Order-book records go here.)
+    // Gamma clients: the roots, the nine groups, then their nine twins.
+    shell(gc::kGamma), shell_sync(gc::kGamma, "GammaSync"),
+    shell(gc::kMarkets), shell(gc::kEvents), shell(gc::kSeries), shell(gc::kTags),
+    shell(gc::kComments), shell(gc::kSports), shell(gc::kSearch), shell(gc::kUser),
+    shell(gc::kHealth),
+    shell_sync(gc::kMarkets, "GammaMarketsSync"), shell_sync(gc::kEvents, "GammaEventsSync"),
+    shell_sync(gc::kSeries, "GammaSeriesSync"), shell_sync(gc::kTags, "GammaTagsSync"),
+    shell_sync(gc::kComments, "GammaCommentsSync"), shell_sync(gc::kSports, "GammaSportsSync"),
+    shell_sync(gc::kSearch, "GammaSearchSync"), shell_sync(gc::kUser, "GammaUserSync"),
+    shell_sync(gc::kHealth, "GammaHealthSync"),
     // First-generation data clients, each followed by its twin.
     shell(dc::kDataApi), shell_sync(dc::kDataApi, "DataApiSync"),
     shell(dc::kUser), shell_sync(dc::kUser, "DataApiUserSync"),

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,11 +28,33 @@
 
 namespace qv::core {
 
+// Optional steps a service plugs into the one send loop (the order-book
+// client: its method, a JSON body, per-attempt authentication headers and the
+// trading limiter). Without hooks the loop sends a GET, hands no method to the
+// rate limiter and adds nothing. A step that ends the call keeps its own
+// reason; the loop then releases the permit and reports Stopped.
+struct SendHooks {
+  // Sent as is, and the rate limiter's method key.
+  std::string method = "GET";
+  // Sent on every attempt, with a "content-type" header when content_type is
+  // not empty.
+  std::optional<std::string> body;
+  std::string content_type;
+  // Per attempt, after the permit and the rate limiter: false ends the call.
+  std::function<boost::asio::awaitable<bool>()> before_send;
+  // Per attempt, just before sending: appends headers (it reads any clock
+  // itself, so each attempt gets fresh ones). False ends the call.
+  std::function<boost::asio::awaitable<bool>(std::vector<Header>&)> add_headers;
+  // Per answer head, retried ones included, after the 429 pause is noted.
+  std::function<void(const Response&)> after_head;
+};
+
 namespace detail {
 
 // What the attempt loop ends with, before anything service-specific.
 struct PipelineOutcome {
-  enum class Kind : std::uint8_t { Success, Unsuccessful, Failed } kind = Kind::Failed;
+  // Stopped: a hook step ended the call and holds the reason itself.
+  enum class Kind : std::uint8_t { Success, Unsuccessful, Failed, Stopped } kind = Kind::Failed;
   std::optional<Response> response;  // Success: 2xx, body unread, permit already released
   // Unsuccessful: the final non-2xx answer, body read while `permit` is held.
   std::uint16_t status = 0;
@@ -43,9 +66,11 @@ struct PipelineOutcome {
   std::optional<ApiError> error;
 };
 
+// `hooks` may be null; it must outlive the call.
 boost::asio::awaitable<PipelineOutcome> run_pipeline(const HttpClient& client,
                                                      const std::string& path,
-                                                     const QueryPairs& query);
+                                                     const QueryPairs& query,
+                                                     const SendHooks* hooks = nullptr);
 
 // Builds the service error from an unsuccessful answer held in `out`.
 template <RequestError E>
@@ -115,6 +140,8 @@ class Request : public QueryBuilder<Request<T, E>> {
     switch (out.kind) {
       case detail::PipelineOutcome::Kind::Failed:
         co_return Err{E::from_api_error(std::move(*out.error))};
+      case detail::PipelineOutcome::Kind::Stopped:  // only hooks stop a call; none here
+        co_return Err{E::from_api_error(ApiError::network(NetworkKind::Send))};
       case detail::PipelineOutcome::Kind::Unsuccessful:
         co_return Err{detail::error_from_answer<E>(out)};
       case detail::PipelineOutcome::Kind::Success:

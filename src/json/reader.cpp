@@ -3,12 +3,17 @@
 #include "util/debug_quote.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "json/format.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qv::json {
 
@@ -22,14 +27,56 @@ constexpr std::string_view kControl = "control character (\\u0000-\\u001F) found
 
 inline bool is_digit(int c) noexcept { return c >= '0' && c <= '9'; }
 
-// True when any of the 8 bytes is '"', '\\' or below 0x20.
-inline bool has_special(uint64_t w) noexcept {
+constexpr uint64_t kMaxExactDouble = uint64_t(1) << 53;
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Offset of the first '"', '\\' or control byte (below 0x20) in s[0, n), or
+// n when there is none. Strings are most of a body's bytes, so this runs 16
+// bytes a step where SSE2 is there (every x86-64), 8 a step elsewhere.
+[[gnu::always_inline]] inline std::size_t find_special(const char* s, std::size_t n) noexcept {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i bslash = _mm_set1_epi8('\\');
+  const __m128i below_space = _mm_set1_epi8(0x1F);
+  auto hits = [&](std::size_t at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+    // v <= 0x1F (unsigned) exactly when max(v, 0x1F) == 0x1F.
+    const __m128i ctrl = _mm_cmpeq_epi8(_mm_max_epu8(v, below_space), below_space);
+    return unsigned(_mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, bslash)), ctrl)));
+  };
+  while (n - i >= 32) {
+    const unsigned mask = hits(i) | hits(i + 16) << 16;
+    if (mask) return i + unsigned(__builtin_ctz(mask));
+    i += 32;
+  }
+  if (n - i >= 16) {
+    if (const unsigned mask = hits(i)) return i + unsigned(__builtin_ctz(mask));
+    i += 16;
+  }
+#endif
+  // Word at a time: the lowest flagged byte of each test is exact (a borrow
+  // only runs upward, from a byte that is itself flagged).
   constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-  auto has_zero = [&](uint64_t x) { return (x - ones) & ~x & highs; };
-  uint64_t quote = has_zero(w ^ (ones * '"'));
-  uint64_t bslash = has_zero(w ^ (ones * '\\'));
-  uint64_t ctrl = (w - ones * 0x20) & ~w & highs;
-  return (quote | bslash | ctrl) != 0;
+  while (n - i >= 8) {
+    uint64_t w;
+    std::memcpy(&w, s + i, 8);
+    const uint64_t q = w ^ (ones * '"');
+    const uint64_t b = w ^ (ones * '\\');
+    const uint64_t hit = (((q - ones) & ~q) | ((b - ones) & ~b) | (w - ones * 0x20)) & ~w & highs;
+    if (hit) {
+      if constexpr (std::endian::native == std::endian::little) return i + unsigned(__builtin_ctzll(hit)) / 8;
+      break;  // the byte loop below finds it
+    }
+    i += 8;
+  }
+  for (; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c == '"' || c == '\\' || c < 0x20) return i;
+  }
+  return n;
 }
 
 inline void append_utf8(std::string& out, uint32_t cp) {
@@ -271,6 +318,12 @@ bool Reader::parse_number(Number& out) {
     return fail_at_index("invalid number");
   }
   bool is_float = false;
+  // Every digit as one integer while it stays exact in a double, and the
+  // count of digits after the point: most prices and sizes convert from
+  // these two with one exact operation (see below).
+  uint64_t digits = mag;
+  bool digits_exact = !overflow && mag <= kMaxExactDouble;
+  long frac_digits = 0;
   if (i_ < n && s[i_] == '.') {
     is_float = true;
     ++i_;
@@ -286,9 +339,15 @@ bool Reader::parse_number(Number& out) {
         any_nonzero = true;
         lead_exp = -pos;
       }
+      if (digits_exact) {
+        digits = digits * 10 + unsigned(s[i_] - '0');
+        digits_exact = digits <= kMaxExactDouble;
+        ++frac_digits;
+      }
       ++i_;
     }
   }
+  long exp10 = 0;
   if (i_ < n && (s[i_] == 'e' || s[i_] == 'E')) {
     is_float = true;
     ++i_;
@@ -305,6 +364,7 @@ bool Reader::parse_number(Number& out) {
       ++i_;
     }
     lead_exp += eneg ? -e : e;
+    exp10 = eneg ? -e : e;
   }
   if (!is_float && !overflow) {
     if (!neg) {
@@ -320,6 +380,16 @@ bool Reader::parse_number(Number& out) {
     // "-0" is the float negative zero.
   }
   out.kind = Number::Kind::F64;
+  // An integer below 2^53 and a power of ten up to 1e22 are both exact
+  // doubles, and one IEEE multiplication or division rounds correctly: the
+  // same value the full conversion gives.
+  exp10 -= frac_digits;
+  if (digits_exact && exp10 >= -22 && exp10 <= 22) {
+    double v = double(digits);
+    v = exp10 < 0 ? v / kPow10[-exp10] : v * kPow10[exp10];
+    out.f = neg ? -v : v;
+    return true;
+  }
   double v = 0;
   auto res = std::from_chars(s + start, s + i_, v);
   if (res.ec == std::errc::result_out_of_range) {
@@ -495,33 +565,22 @@ bool Reader::parse_string_view(std::string_view& out) {
   const std::size_t n = text_.size();
   const std::size_t start = i_;
   // Fast path: no escapes, the content is a view of the text.
-  for (;;) {
-    while (n - i_ >= 8) {
-      uint64_t w;
-      std::memcpy(&w, s + i_, 8);
-      if (has_special(w)) break;
-      i_ += 8;
-    }
-    if (i_ >= n) return fail_at_index(std::string(kEofString));
-    unsigned char c = static_cast<unsigned char>(s[i_]);
-    if (c == '"') {
-      out = std::string_view(s + start, i_ - start);
-      ++i_;
-      return true;
-    }
-    if (c == '\\') break;
+  i_ += find_special(s + i_, n - i_);
+  if (i_ >= n) return fail_at_index(std::string(kEofString));
+  if (s[i_] == '"') {
+    out = std::string_view(s + start, i_ - start);
     ++i_;
-    if (c < 0x20) return fail_at_index(std::string(kControl));
+    return true;
+  }
+  if (s[i_] != '\\') {
+    ++i_;
+    return fail_at_index(std::string(kControl));
   }
   // Slow path: decode into the scratch buffer.
   scratch_.assign(s + start, i_ - start);
   for (;;) {
-    std::size_t run = i_;
-    while (i_ < n) {
-      unsigned char c = static_cast<unsigned char>(s[i_]);
-      if (c == '"' || c == '\\' || c < 0x20) break;
-      ++i_;
-    }
+    const std::size_t run = i_;
+    i_ += find_special(s + i_, n - i_);
     scratch_.append(s + run, i_ - run);
     if (i_ >= n) return fail_at_index(std::string(kEofString));
     unsigned char c = static_cast<unsigned char>(s[i_++]);
@@ -544,7 +603,12 @@ bool Reader::read_string_view(std::string_view& out) {
 bool Reader::read_string(std::string& out) {
   std::string_view v;
   if (!read_string_view(v)) return false;
-  out.assign(v.data(), v.size());
+  // A fresh string is built at its size in one step; assigning into a short
+  // one would grow it through the general replace path.
+  if (v.size() > out.capacity())
+    out = std::string(v);
+  else
+    out.assign(v.data(), v.size());
   return true;
 }
 
@@ -556,7 +620,7 @@ bool Reader::enter() {
   return true;
 }
 
-int Reader::object_next(bool& first, std::string_view& key) {
+int Reader::object_next(bool& first, std::string_view& key, std::string_view guess) {
   int c = peek();
   if (c == '}') return 0;
   if (c < 0) return fail_at_peek(std::string(kEofObject)), -1;
@@ -570,6 +634,15 @@ int Reader::object_next(bool& first, std::string_view& key) {
     if (c < 0) return fail_at_peek(std::string(kEofValue)), -1;
   }
   if (c != '"') return fail_at_peek("key must be a string"), -1;
+  // The guessed key, closing quote included, taken in place without a scan:
+  // the same view a scan would give, as the guess has nothing to unescape.
+  const std::size_t len = guess.size();
+  if (len && text_.size() - i_ > len + 1 && text_[i_ + 1 + len] == '"' &&
+      detail::same_bytes(text_.data() + i_ + 1, guess.data(), len)) {
+    key = text_.substr(i_ + 1, len);
+    i_ += len + 2;
+    return 2;
+  }
   return parse_string_view(key) ? 1 : -1;
 }
 

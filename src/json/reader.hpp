@@ -13,12 +13,37 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "json/value.hpp"
 
 namespace qv::json {
+
+namespace detail {
+// Equal byte runs, compared a word at a time: keys are short, and a call to
+// memcmp per member costs more than the comparison itself.
+inline bool same_bytes(const char* p, const char* q, std::size_t n) noexcept {
+  for (; n >= 8; n -= 8, p += 8, q += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, p, 8);
+    std::memcpy(&y, q, 8);
+    if (x != y) return false;
+  }
+  if (n >= 4) {  // the last four bytes may overlap the first four
+    std::uint32_t x, y, u, v;
+    std::memcpy(&x, p, 4);
+    std::memcpy(&y, q, 4);
+    std::memcpy(&u, p + n - 4, 4);
+    std::memcpy(&v, q + n - 4, 4);
+    return x == y && u == v;
+  }
+  for (; n; --n)
+    if (*p++ != *q++) return false;
+  return true;
+}
+}  // namespace detail
 
 // A JSON number as classified by the reader: an integer literal (no fraction
 // or exponent) within [INT64_MIN, UINT64_MAX] is U64 (non-negative) or I64
@@ -45,6 +70,8 @@ class Reader {
 
   std::string_view text() const noexcept { return text_; }
   std::size_t index() const noexcept { return i_; }
+  // True while no array or object is open: the next value is the document's.
+  bool at_top() const noexcept { return depth_ == kNestingBudget; }
 
   // Skips whitespace (space, tab, LF, CR) and returns the next byte without
   // consuming it, or -1 at the end of the text.
@@ -115,8 +142,9 @@ class Reader {
   void leave() noexcept { ++depth_; }
   // Before each member of an object whose '{' has been consumed. Returns 1
   // when a key was read (key: view valid until the next string), 0 when the
-  // object ends (the '}' left unconsumed), -1 on error.
-  int object_next(bool& first, std::string_view& key);
+  // object ends (the '}' left unconsumed), -1 on error. With a `guess` (a key
+  // that needs no escapes), 2 when the key is exactly the guess.
+  int object_next(bool& first, std::string_view& key, std::string_view guess = {});
   // The ':' after a key.
   bool object_colon();
   // Before each element of an array whose '[' has been consumed. Returns 1

@@ -247,7 +247,22 @@ struct Codec<std::optional<T>> {
 template <class T>
 struct Codec<std::vector<T>> {
   static bool read(Reader& r, std::vector<T>& out) {
-    return r.read_array([&out](Reader& rr) {
+    if (!r.at_top()) {
+      return r.read_array([&out](Reader& rr) {
+        out.emplace_back();
+        return Codec<T>::read(rr, out.back());
+      });
+    }
+    // The document's own list is most of the body: once a few elements are
+    // read, room for the rest is reserved from their average length, so the
+    // list does not regrow and move every element as it goes.
+    std::size_t first = 0;
+    return r.read_array([&](Reader& rr) {
+      if (out.empty()) {
+        first = rr.index();
+      } else if (out.size() == kSample) {
+        reserve_rest(out, rr.index() - first, rr.text().size() - rr.index());
+      }
       out.emplace_back();
       return Codec<T>::read(rr, out.back());
     });
@@ -263,6 +278,20 @@ struct Codec<std::vector<T>> {
     a.reserve(v.size());
     for (T& e : v) a.push_back(detail::write_owned(e));
     return Value(std::move(a));
+  }
+
+ private:
+  static constexpr std::size_t kSample = 8;
+  // `used` text bytes held the first kSample elements; `rest` bytes remain.
+  // The reservation never takes more than twice the remaining text, so a
+  // body whose first elements are short and whose last one is huge cannot
+  // make it reserve an outsized block.
+  static void reserve_rest(std::vector<T>& out, std::size_t used, std::size_t rest) {
+    const std::size_t per = std::max<std::size_t>(used / kSample, 1);
+    std::size_t more = rest / per;
+    more += more / 16 + 1;
+    more = std::min(more, 2 * rest / sizeof(T) + 1);
+    if (more > kSample) out.reserve(out.size() + more);
   }
 };
 
@@ -362,6 +391,10 @@ void write_member(const F& f, R& rec, Member& slot) {
   slot = Member{std::string(f.out_key()), std::move(v)};
 }
 
+inline bool same_key(std::string_view a, std::string_view b) noexcept {
+  return a.size() == b.size() && same_bytes(a.data(), b.data(), a.size());
+}
+
 constexpr bool key_before(std::string_view a, std::string_view b) noexcept {
   return a.size() != b.size() ? a.size() < b.size() : a < b;
 }
@@ -381,6 +414,12 @@ struct RecordInfo {
 
   static constexpr std::array<std::string_view, N> keys =
       std::apply([](const auto&... f) { return std::array<std::string_view, N>{f.key...}; }, desc.fields);
+  static_assert([] {
+    for (std::string_view k : keys)
+      for (char c : k)
+        if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
+    return true;
+  }(), "a record key is matched in place, so it must need no escape");
   static constexpr std::array<bool, N> required =
       std::apply([](const auto&... f) { return std::array<bool, N>{f.required()...}; }, desc.fields);
   static constexpr std::array<bool, N> or_empty =
@@ -407,7 +446,7 @@ struct RecordInfo {
   // Keys are matched by length first, then bytes; the field after the last
   // one matched is tried first, since answers tend to keep one key order.
   static std::size_t find(std::string_view key, std::size_t hint) noexcept {
-    if (hint < N && keys[hint].size() == key.size() && keys[hint] == key) return hint;
+    if (hint < N && detail::same_key(keys[hint], key)) return hint;
     std::size_t lo = 0, hi = N;
     while (lo < hi) {
       std::size_t mid = (lo + hi) / 2;
@@ -416,7 +455,7 @@ struct RecordInfo {
       else
         hi = mid;
     }
-    if (lo < N && keys[by_key[lo]] == key) return by_key[lo];
+    if (lo < N && detail::same_key(keys[by_key[lo]], key)) return by_key[lo];
     return npos;
   }
 
@@ -432,10 +471,12 @@ struct RecordInfo {
     std::size_t hint = 0;
     for (;;) {
       std::string_view key;
-      int s = r.object_next(first, key);
+      // Answers tend to keep one key order: the key after the last one
+      // matched is tried in place first.
+      int s = r.object_next(first, key, hint < N ? keys[hint] : std::string_view());
       if (s < 0) return false;
       if (s == 0) break;
-      std::size_t i = find(key, hint);
+      std::size_t i = s == 2 ? hint : find(key, hint);
       if (i == npos) {
         if (!r.object_colon() || !r.skip_value()) return false;
         continue;

@@ -104,9 +104,19 @@ CURLcode on_ssl_ctx(CURL*, void* ssl_ctx, void* user) {
   return static_cast<const TrustStore*>(user)->install(ssl_ctx) ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
 }
 
+// The body is reserved once from Content-Length, so a large answer is not
+// regrown and copied chunk by chunk. The header is the server's word, so
+// only so much is taken on trust; past that the body grows as it arrives.
+constexpr curl_off_t kMaxBodyReserve = curl_off_t(64) << 20;
+
 size_t on_write(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t len = size * count;
+  if (t->body.empty()) {
+    curl_off_t declared = -1;
+    if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) == CURLE_OK && declared > 0)
+      t->body.reserve(size_t(declared < kMaxBodyReserve ? declared : kMaxBodyReserve));
+  }
   t->body.append(data, len);
   return len;
 }

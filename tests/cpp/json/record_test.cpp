@@ -321,6 +321,72 @@ TEST(Record, ListsAndOptionalDocuments) {
   EXPECT_EQ(read_document<double>("7 8").error().to_string(), "trailing characters at line 1 column 3");
 }
 
+// The document's list reserves room from its first elements' lengths; short
+// first elements followed by long ones, or the reverse, read all the same.
+TEST(Record, DocumentListsOfUnevenElements) {
+  for (std::size_t n : {0u, 1u, 8u, 9u, 17u, 200u}) {
+    for (bool short_first : {true, false}) {
+      std::string text = "[";
+      std::vector<std::string> names;
+      for (std::size_t i = 0; i < n; ++i) {
+        const bool is_short = (i < 8) == short_first;
+        names.push_back(is_short ? std::to_string(i) : std::string(3000 + i, char('a' + i % 26)));
+        if (i) text += ",";
+        text += "{\"proxy_wallet\":\"" + names.back() + "\",\"value\":" + std::to_string(i) + "}";
+      }
+      text += "]";
+      auto list = read_document<std::vector<PortfolioValue>>(text);
+      ASSERT_TRUE(list.ok()) << n << ": " << list.error().to_string();
+      ASSERT_EQ(list->size(), n);
+      for (std::size_t i = 0; i < n; ++i) {
+        EXPECT_EQ((*list)[i].proxy_wallet, names[i]);
+        EXPECT_EQ((*list)[i].value, double(i));
+      }
+    }
+  }
+  // Inner lists read as before, one element at a time.
+  auto nested = read_document<std::vector<std::vector<uint32_t>>>("[[1,2,3,4,5,6,7,8,9,10],[],[11]]");
+  ASSERT_TRUE(nested.ok());
+  EXPECT_EQ(*nested, (std::vector<std::vector<uint32_t>>{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {}, {11}}));
+}
+
+// Keys that are prefixes of one another: the key after the last one matched
+// is tried in place first, and a near miss must fall back to the full match.
+struct Prefixed {
+  std::string k;
+  std::string key;
+  std::optional<std::string> keys;
+  static constexpr auto json_record() {
+    return qv::json::record("Prefixed", field("k", &Prefixed::k), field("key", &Prefixed::key),
+                            field("keys", &Prefixed::keys));
+  }
+};
+
+TEST(Record, KeysTriedInPlaceFallBackOnANearMiss) {
+  struct Case {
+    const char* text;
+    const char* expect;
+  };
+  const Case cases[] = {
+      {R"({"k":"1","key":"2","keys":"3"})", "1 2 3"},
+      {R"({"keys":"3","key":"2","k":"1"})", "1 2 3"},
+      {R"({"k":"1","ke":"x","key":"2"})", "1 2 -"},
+      {R"({"k":"1","\u006bey":"2"})", "1 2 -"},
+      {R"({"k":"1","keyx":"2","key":"3"})", "1 3 -"},
+      {R"({"k":"1","key":"2","key":"3"})", "ERR duplicate field `key` at line 1 column 24"},
+      {R"({"k":"1","keyx":"2"})", "ERR missing field `key` at line 1 column 20"},
+      {R"({"k":"1","key)", "ERR EOF while parsing a string at line 1 column 13"},
+      {R"({"k":"1","key")", "ERR EOF while parsing an object at line 1 column 14"},
+      {R"({"k":"1","key" )", "ERR EOF while parsing an object at line 1 column 15"},
+  };
+  for (const auto& c : cases) {
+    auto r = read_document<Prefixed>(c.text);
+    const std::string got = r.ok() ? r->k + " " + r->key + " " + r->keys.value_or("-")
+                                   : "ERR " + r.error().to_string();
+    EXPECT_EQ(got, c.expect) << c.text;
+  }
+}
+
 TEST(Record, NestingBudget) {
   // 127 open arrays/objects are allowed, counting the record itself.
   auto nest = [](int depth) {

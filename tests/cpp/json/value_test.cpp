@@ -1,7 +1,10 @@
 // Free-form values: parse_value, number classification, strings, the Value API.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
 
 #include "json/json.hpp"
@@ -155,6 +158,74 @@ TEST(ParseValue, Strings) {
   auto r = parse_value("[\"\xC3\xA9\",\r\n\"\\q\"]");
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().to_string(), "invalid escape at line 2 column 3");
+}
+
+// The string scan steps over whole blocks of bytes: every special byte must
+// stop it at its own offset, wherever it falls in or across a block, and no
+// other byte may (high bytes, DEL and space included).
+TEST(ParseValue, StringScanStopsAtEverySpecialByteAtAnyOffset) {
+  const std::string filler = "a\x7f \xC3\xA9\xF0\x9F\x98\x80~!#$%&'()*+,-./0123456789:;<=>?@[]^_`{|}";
+  for (std::size_t p = 0; p < 70; ++p) {
+    const std::string before = filler.substr(0, p % filler.size()) + std::string(p - p % filler.size(), 'x');
+    const std::string col = std::to_string(before.size() + 2);
+    for (const char* tail : {"", "yz", "0123456789abcdefghijklmnopqrstuvwxyz"}) {
+      auto ok = parse_value("\"" + before + "\"");
+      ASSERT_TRUE(ok.ok()) << p;
+      EXPECT_EQ(ok->as_string(), before) << p;
+
+      auto esc = parse_value("\"" + before + "\\n" + tail + "\"");
+      ASSERT_TRUE(esc.ok()) << p;
+      EXPECT_EQ(esc->as_string(), before + "\n" + tail) << p;
+
+      for (char ctrl : {'\x01', '\x1f', '\n', '\0'}) {
+        auto bad = parse_value("\"" + before + ctrl + tail + "\"");
+        ASSERT_FALSE(bad.ok()) << p;
+        // A line feed counts as the start of a new line.
+        const std::string where = ctrl == '\n' ? "line 2 column 0" : "line 1 column " + col;
+        EXPECT_EQ(bad.error().to_string(),
+                  "control character (\\u0000-\\u001F) found while parsing a string at " + where)
+            << p << " " << int(ctrl);
+        // The same after an escape, in the decoding loop.
+        auto bad2 = parse_value("\"\\t" + before + ctrl + tail + "\"");
+        ASSERT_FALSE(bad2.ok()) << p;
+        EXPECT_EQ(bad2.error().message, "control character (\\u0000-\\u001F) found while parsing a string");
+      }
+    }
+    auto eof = parse_value("\"" + before);
+    ASSERT_FALSE(eof.ok()) << p;
+    EXPECT_EQ(eof.error().to_string(),
+              "EOF while parsing a string at line 1 column " + std::to_string(before.size() + 1));
+  }
+}
+
+// Short decimals take a shortcut (one exact multiplication or division);
+// every number must still read as the very double the full conversion gives.
+TEST(ParseValue, FloatsReadAsTheFullConversionGivesThem) {
+  std::mt19937_64 rng(11);
+  auto check = [](const std::string& text) {
+    double want = 0;
+    auto res = std::from_chars(text.data(), text.data() + text.size(), want);
+    ASSERT_EQ(res.ec, std::errc()) << text;
+    auto r = qv::json::read_document<double>(text);
+    ASSERT_TRUE(r.ok()) << text << ": " << r.error().to_string();
+    EXPECT_EQ(std::memcmp(&*r, &want, sizeof want), 0) << text << " " << *r << " " << want;
+  };
+  for (const char* t : {"0.1", "0.3", "-0.0", "0e0", "9007199254740993.5", "9007199254740992.0",
+                        "4503599627370497.5", "1e22", "1e23", "8.98846567431158e307", "123456789012345678e-18",
+                        "0.000000000000000000000001", "2.2250738585072014e-308", "5e-324", "1.7976931348623157e308",
+                        "100000000000000000000000.0", "-1.5e-7", "3.141592653589793", "0.1e1", "12.34E+5"}) {
+    check(t);
+  }
+  for (int k = 0; k < 20000; ++k) {
+    const int int_len = int(rng() % 10), frac_len = int(rng() % 18);
+    std::string t = rng() & 1 ? "-" : "";
+    t += int_len ? std::to_string(1 + rng() % 9) : "0";
+    for (int d = 1; d < int_len; ++d) t += char('0' + rng() % 10);
+    if (frac_len) t += '.';
+    for (int d = 0; d < frac_len; ++d) t += char('0' + rng() % 10);
+    if (rng() % 3 == 0) t += "e" + std::to_string(int(rng() % 61) - 30);
+    check(t);
+  }
 }
 
 TEST(ParseValue, DepthLimit) {

@@ -358,4 +358,28 @@ TEST(ConnectionPool, KindFollowsWhereTheTransferStopped) {
   EXPECT_EQ(server.request(1).target, "/next");
 }
 
+// The body is reserved from the declared length: a large one arrives whole
+// and intact, and an absurd declaration is not taken at its word (the
+// transfer fails as a short body, it does not try to hold a terabyte).
+TEST(ConnectionPool, BodiesOfDeclaredLengthLargeOrAbsurd) {
+  LoopbackServer server;
+  std::string big;
+  for (std::size_t i = 0; big.size() < (3u << 20); ++i) big += std::to_string(i) + ",";
+  server.push(Reply::json(big));
+  Reply liar = Reply::json("{}");
+  liar.declared_length = std::size_t(1) << 40;
+  server.push(liar);
+  AsyncRunner rt;
+  auto pool = make_pool();
+  auto whole = rt.run(fetch(pool, get(server.url("/big"))));
+  ASSERT_FALSE(whole.head_error);
+  ASSERT_TRUE(whole.body);
+  EXPECT_TRUE(*whole.body == big);
+  auto short_body = rt.run(fetch(pool, get(server.url("/liar"))));
+  ASSERT_FALSE(short_body.head_error);
+  ASSERT_TRUE(short_body.body_error);
+  EXPECT_EQ(short_body.body_error->kind(), TransportErrorKind::Body);
+  EXPECT_EQ(pool.active_transfers(), 0u);
+}
+
 }  // namespace

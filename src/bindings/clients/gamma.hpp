@@ -1,0 +1,35 @@
+// The Gamma clients: Gamma / GammaSync and their nine group classes, each
+// declared once and made as both twins.
+#pragma once
+
+#include "bindings/declare.hpp"
+#include "bindings/exceptions.hpp"
+#include "gamma/client.hpp"
+#include "gamma/error.hpp"
+
+namespace qv::py {
+
+// The exception for a Gamma failure: the wrapped foundation error by its
+// kind and text, with no details. Needs no lock.
+PendingError gamma_err(const gamma::GammaError& e);
+
+template <>
+struct ServiceError<gamma::GammaError> {
+  static PendingError map(const gamma::GammaError& e) { return gamma_err(e); }
+};
+
+namespace gamma_clients {
+
+extern TypedShell<gamma::Gamma> kGamma;
+extern TypedShell<gamma::Markets> kMarkets;
+extern TypedShell<gamma::Events> kEvents;
+extern TypedShell<gamma::Series> kSeries;
+extern TypedShell<gamma::Tags> kTags;
+extern TypedShell<gamma::Comments> kComments;
+extern TypedShell<gamma::Sports> kSports;
+extern TypedShell<gamma::Search> kSearch;
+extern TypedShell<gamma::User> kUser;
+extern TypedShell<gamma::Health> kHealth;
+
+}  // namespace gamma_clients
+}  // namespace qv::py

@@ -1,0 +1,115 @@
+"""Helpers of the Gamma binding tests: the sample answers, a server that
+serves them, and `Twin`, which runs one call body on GammaSync (blocking) or
+on Gamma (awaited under asyncio), so a single test body covers both."""
+
+from __future__ import annotations
+
+import asyncio
+import json
+from pathlib import Path
+
+import pytest
+
+import _quorvane as q
+from fake_server import Answer, FakeServer
+
+HERE = Path(__file__).resolve().parent
+ADDRESS = "0x9f2e4c1d0b7a6e5f4d3c2b1a0f9e8d7c6b5a4f3e"
+
+
+def raw(name: str) -> bytes:
+    return (HERE / f"{name}.json").read_bytes()
+
+
+def sample(name: str):
+    return json.loads(raw(name))
+
+
+# path -> sample answer, for the calls the tests make with the sample ids
+ROUTES = {
+    "/events": "events",
+    "/events/903": "event",
+    "/events/slug/porto-weather": "event",
+    "/events/903/tags": "tags",
+    "/events/903/tweet-count": "count",
+    "/events/903/comments/count": "count",
+    "/markets": "markets",
+    "/markets/5120": "market",
+    "/markets/slug/rain-in-porto-friday": "market",
+    "/markets/5120/tags": "tags",
+    "/series": "series_list",
+    "/series/s1": "series",
+    "/tags": "tags",
+    "/tags/44": "tag",
+    "/tags/slug/weather": "tag",
+    "/tags/44/related-tags": "related_tags",
+    "/tags/slug/weather/related-tags": "related_tags",
+    "/comments": "comments",
+    "/comments/c1": "comments",
+    f"/comments/user_address/{ADDRESS}": "comments",
+    "/sports": "sports",
+    "/sports/market-types": "market_types",
+    "/teams": "teams",
+    "/public-search": "search",
+    "/public-profile": "user",
+}
+
+
+def serve_samples(server) -> None:
+    for path, name in ROUTES.items():
+        server.script(path, Answer(200, body=raw(name)))
+    server.script("/status", Answer(200, body=b"OK"))
+
+
+class Twin:
+    """One of the two forms of the client, bound to a server."""
+
+    def __init__(self, kind: str, url: str) -> None:
+        self.kind = kind
+        self.url = url
+
+    @property
+    def sync(self) -> bool:
+        return self.kind == "sync"
+
+    def api(self, **options):
+        options.setdefault("base_url", self.url)
+        return (q.GammaSync if self.sync else q.Gamma)(**options)
+
+    def run(self, body, **options):
+        """body(api) makes the call; its result (awaited for Gamma) is returned."""
+        api = self.api(**options)
+        if self.sync:
+            return body(api)
+
+        async def go():
+            return await body(api)
+
+        return asyncio.run(go())
+
+    def suffix(self) -> str:
+        return "Sync" if self.sync else ""
+
+
+@pytest.fixture(scope="module")
+def _module_server():
+    srv = FakeServer().start()
+    yield srv
+    srv.stop()
+
+
+@pytest.fixture
+def gamma_server(_module_server):
+    """One server per test module, reset for every test: the sample answers
+    scripted afresh, no request recorded."""
+    with _module_server._lock:
+        _module_server._scripts.clear()
+    serve_samples(_module_server)
+    with _module_server._lock:
+        _module_server.requests.clear()
+    return _module_server
+
+
+@pytest.fixture(params=["sync", "async"])
+def twin(request, gamma_server) -> Twin:
+    return Twin(request.param, gamma_server.url)
