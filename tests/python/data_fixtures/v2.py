@@ -13,6 +13,7 @@ import pytest
 
 import _quorvane as q
 from fake_server import Answer, FakeServer
+from twin import ClientTwin
 
 HERE = Path(__file__).resolve().parent
 WALLET = "0x5a1e0f0b9c3d4e2f8a7b6c5d4e3f2a1b0c9d8e7f"
@@ -83,35 +84,18 @@ def reset(server) -> None:
         server.max_in_flight = 0
 
 
-class V2Twin:
+class V2Twin(ClientTwin):
     """DataV2Sync (blocking) or DataV2 (awaited under asyncio), bound to a server."""
 
-    def __init__(self, kind: str, url: str) -> None:
-        self.kind = kind
-        self.url = url
-
-    @property
-    def sync(self) -> bool:
-        return self.kind == "sync"
+    sync_class = q.DataApiSync
+    async_class = q.DataApi
 
     @property
     def name(self) -> str:
         return "DataV2Sync" if self.sync else "DataV2"
 
     def api(self, **options):
-        options.setdefault("base_url", self.url)
-        return (q.DataApiSync if self.sync else q.DataApi)(**options).v2()
-
-    def run(self, body, **options):
-        """body(v2) makes the call; its result (awaited for DataV2) is returned."""
-        v2 = self.api(**options)
-        if self.sync:
-            return body(v2)
-
-        async def go():
-            return await body(v2)
-
-        return asyncio.run(go())
+        return super().api(**options).v2()
 
     def walk(self, body, **options):
         """body(v2) makes an iterator; every page it yields, in order."""
