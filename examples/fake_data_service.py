@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""A small fake of the exchange's first-generation data service, for the demo.
+"""A small fake of the exchange's data service, for the demo.
 
 Standard library only. It binds 127.0.0.1, serves the made-up sample data of
 sample_data.py and prints its base URL as the first line on stdout, so a
@@ -11,11 +11,18 @@ script can start it on an ephemeral port and read where it listens:
 Paths, query keys and record keys follow the real service; filtering covers
 what a demo needs (user, market, eventId, limit, offset, and a few more).
 Failures answer with the service's structured error body.
+
+Of the second generation it serves the paged trade feed and a wallet's
+activity ("/v2/trades", "/v2/activity"): snake_case records made from the
+same sample data, "limit" honoured, an opaque "cursor" whose "next_cursor" is
+null on the last page.
 """
 
 from __future__ import annotations
 
 import argparse
+import base64
+import binascii
 import json
 import signal
 import sys
@@ -162,6 +169,8 @@ class DataService:
             "/v1/builders/volume": self.builder_volume,
             "/live-volume": self.live_volume,
             "/oi": self.open_interest,
+            "/v2/trades": self.v2_trades,
+            "/v2/activity": self.v2_activity,
         }
 
     def answer(self, path: str, raw_query: str):
@@ -305,6 +314,78 @@ class DataService:
             keep = {w.lower() for w in wanted}
             rows = [r for r in rows if r["market"].lower() in keep]
         return rows
+
+
+    # -- second generation ------------------------------------------------------
+
+    def v2_trades(self, q: Query):
+        rows = self.d.trades
+        user = q.text("user")
+        if user:
+            rows = by_user(rows, user)
+        side = q.text("side")
+        if side:
+            rows = [r for r in rows if r["side"] == side]
+        return v2_page([v2_trade(r) for r in rows], q)
+
+    def v2_activity(self, q: Query):
+        rows = by_user(self.d.activity, q.required("user"))
+        kinds = q.csv("type")
+        if kinds is not None:
+            rows = [r for r in rows if r["type"] in kinds]
+        return v2_page([v2_activity(r) for r in rows], q)
+
+
+def v2_cursor(offset: int) -> str:
+    return base64.urlsafe_b64encode(f"offset:{offset}".encode()).decode().rstrip("=")
+
+
+def v2_offset(cursor: str) -> int:
+    try:
+        text = base64.urlsafe_b64decode(cursor + "=" * (-len(cursor) % 4)).decode()
+        kind, _, n = text.partition(":")
+        if kind == "offset" and n.isdigit():
+            return int(n)
+    except (binascii.Error, UnicodeDecodeError):
+        pass
+    raise BadRequest("cursor", "cursor is not one this service gave out")
+
+
+def v2_page(rows: list[dict], q: Query) -> dict:
+    limit = q.integer("limit", 100, 1, 1000)
+    cursor = q.text("cursor")
+    offset = 0 if cursor is None else v2_offset(cursor)
+    chunk = rows[offset:offset + limit]
+    more = offset + limit < len(rows)
+    return {"data": chunk, "pagination": {"limit": limit, "offset": offset, "has_more": more,
+                                          "next_cursor": v2_cursor(offset + limit) if more else None}}
+
+
+def _profile(r: dict) -> dict:
+    return {"bio": r.get("bio") or "", "name": r.get("name") or "", "pseudonym": r.get("pseudonym") or "",
+            "profile_image": r.get("profileImage") or "",
+            "profile_image_optimized": r.get("profileImageOptimized") or ""}
+
+
+def _market(r: dict) -> dict:
+    return {"condition_id": r["conditionId"], "event_slug": r.get("eventSlug") or "", "icon": r.get("icon") or "",
+            "slug": r.get("slug") or "", "title": r.get("title") or ""}
+
+
+def v2_trade(r: dict) -> dict:
+    return {**_profile(r), **_market(r), "outcome": r["outcome"], "outcome_index": r["outcomeIndex"],
+            "price": float(r["price"]), "proxy_wallet": r["proxyWallet"], "side": r["side"],
+            "size": float(r["size"]), "timestamp": r["timestamp"], "token_id": r["asset"],
+            "transaction_hash": r.get("transactionHash") or ""}
+
+
+def v2_activity(r: dict) -> dict:
+    return {**_profile(r), **_market(r), "is_combo": False, "outcome": r.get("outcome") or "",
+            "outcome_index": r.get("outcomeIndex") or 0, "price": float(r.get("price") or 0.0),
+            "proxy_wallet": r["proxyWallet"], "side": r.get("side") or "", "size": float(r["size"]),
+            "timestamp": r["timestamp"], "token_id": r.get("asset") or "",
+            "transaction_hash": r.get("transactionHash") or "", "type": r["type"],
+            "usdc_size": float(r["usdcSize"])}
 
 
 def error_body(status_code: str, message: str, parameter: str | None = None) -> dict:

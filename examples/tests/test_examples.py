@@ -251,3 +251,73 @@ def test_quickstart_reports_a_failure_in_one_line():
     assert r.returncode == 1
     lines = r.stderr.strip().splitlines()
     assert len(lines) == 1 and lines[0].startswith("quickstart: NetworkError: "), r.stderr
+
+
+# -- the second generation: paged feeds and the walk-through ---------------------
+
+V2_TRADE = rec(bio=TEXT, condition_id=TEXT, event_slug=TEXT, icon=TEXT, name=TEXT, outcome=TEXT,
+               outcome_index=INT, price=FLOAT, profile_image=TEXT, profile_image_optimized=TEXT,
+               proxy_wallet=TEXT, pseudonym=TEXT, side=TEXT, size=FLOAT, slug=TEXT, timestamp=INT,
+               title=TEXT, token_id=TEXT, transaction_hash=TEXT)
+V2_ACTIVITY = dict(V2_TRADE, **rec(is_combo=(BOOL, OPT), type=TEXT, usdc_size=FLOAT))
+V2_PAGINATION = rec(limit=INT, offset=INT, has_more=BOOL, next_cursor=(TEXT, OPT))
+
+
+def walk_v2(service, path, limit):
+    """Every page of a v2 route, following next_cursor; checks each against the schemas."""
+    pages, cursor = [], None
+    sep = "&" if "?" in path else "?"
+    while True:
+        body = get(service, f"{path}{sep}limit={limit}" + (f"&cursor={cursor}" if cursor else ""))
+        assert set(body) == {"data", "pagination"}
+        check(body["pagination"], V2_PAGINATION, path)
+        assert len(body["data"]) <= limit and body["pagination"]["limit"] == limit
+        pages.append(body)
+        cursor = body["pagination"]["next_cursor"]
+        if cursor is None:
+            return pages
+        assert len(pages) < 1000, "the walk does not end"
+
+
+@pytest.mark.parametrize("path, schema, rows", [
+    ("/v2/trades", V2_TRADE, lambda d: d.trades),
+    ("/v2/activity?user={w}", V2_ACTIVITY, lambda d: [r for r in d.activity if r["proxyWallet"] == WALLETS[0]]),
+])
+def test_v2_feeds_decode_and_chain_by_cursor(service, path, schema, rows):
+    pages = walk_v2(service, path.format(w=WALLETS[0]), 7)
+    got = [r for p in pages for r in p["data"]]
+    for i, row in enumerate(got):
+        check(row, schema, f"{path}[{i}]")
+        assert set(row) == set(schema)
+    assert len(got) == len(rows(sample_data.SampleData())) and len(pages) > 2
+    assert [p["pagination"]["has_more"] for p in pages] == [True] * (len(pages) - 1) + [False]
+
+
+@pytest.mark.parametrize("path, parameter", [
+    ("/v2/trades?cursor=not-ours", "cursor"),
+    ("/v2/trades?limit=0", "limit"),
+    ("/v2/activity", "user"),
+])
+def test_v2_bad_input_gets_the_structured_error_body(service, path, parameter):
+    body = get(service, path, expect=400)
+    assert body["code"] == "invalid_request" and body.get("parameter") == parameter
+
+
+def test_v2_walkthrough(service):
+    r = subprocess.run([sys.executable, str(EXAMPLES / "v2_walkthrough.py"), "--base-url", service.url,
+                        "--limit", "40", "--pages", "0"], capture_output=True, text=True, timeout=120)
+    assert r.returncode == 0, r.stderr
+    out = r.stdout
+    assert "DataV2.iter_trades(limit=40) with async for" in out
+    assert "DataV2Sync.iter_activity(" in out
+    assert out.count("(the last page)") == 2
+    trades = len(sample_data.SampleData().trades)
+    assert out.count("page ") >= -(-trades // 40) + 1
+
+
+def test_v2_walkthrough_reports_a_failure_in_one_line():
+    r = subprocess.run([sys.executable, str(EXAMPLES / "v2_walkthrough.py"), "--base-url",
+                        "http://127.0.0.1:9/"], capture_output=True, text=True, timeout=120)
+    assert r.returncode == 1
+    lines = r.stderr.strip().splitlines()
+    assert len(lines) == 1 and lines[0].startswith("v2_walkthrough: NetworkError: "), r.stderr

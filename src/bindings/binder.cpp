@@ -257,7 +257,7 @@ bool validate(std::span<const Param> params, const std::vector<ArgValue>& values
     const ArgValue& a = values[i];
     if (!p.words || a.v.index() == 0) continue;
     bool word = p.kind == Kind::Word || p.kind == Kind::WordList;
-    if (word && p.when == When::Run) continue;
+    if ((word && p.when == When::Run) || p.when == When::Setter) continue;
     for (std::size_t k = 0; k < a.matched.size(); ++k) {
       if (a.matched[k] >= 0) continue;
       const std::string& given = a.v.index() == 1
@@ -334,10 +334,18 @@ std::optional<Args> bind(std::string_view full_name, std::span<const Param> para
 
 }  // namespace
 
+namespace {
+PendingError refusal(const Param& p, std::string_view given) {
+  if (p.kind == Kind::Choice || p.kind == Kind::ChoiceList)
+    return choice_error(p.reported ? p.reported : p.name, given, *p.words);
+  return word_error(given, *p.words);
+}
+}  // namespace
+
 qv::Result<int, PendingError> Args::word(std::size_t i) const {
   const ArgValue& a = values_[i];
   if (a.v.index() == 0 || a.matched.empty()) return -1;
-  if (a.matched[0] < 0) return qv::Err{word_error(std::get<std::string>(a.v), *params_[i].words)};
+  if (a.matched[0] < 0) return qv::Err{refusal(params_[i], std::get<std::string>(a.v))};
   return a.matched[0];
 }
 
@@ -346,7 +354,7 @@ qv::Result<std::vector<int>, PendingError> Args::word_list(std::size_t i) const 
   if (a.v.index() == 0) return std::vector<int>{};
   const auto& texts = std::get<std::vector<std::string>>(a.v);
   for (std::size_t k = 0; k < a.matched.size(); ++k) {
-    if (a.matched[k] < 0) return qv::Err{word_error(texts[k], *params_[i].words)};
+    if (a.matched[k] < 0) return qv::Err{refusal(params_[i], texts[k])};
   }
   return a.matched;
 }

@@ -35,9 +35,11 @@ enum class Kind : std::uint8_t {
 };
 
 // When a refused enumerated text is reported: while the call converts its
-// arguments, or only when the request runs (through the awaitable, or from
-// the blocking call after the run).
-enum class When : std::uint8_t { Call, Run };
+// arguments, only when the request runs (through the awaitable, or from
+// the blocking call after the run), or at the call when its builder setter
+// is applied (after every argument is extracted and the checks before it
+// have passed).
+enum class When : std::uint8_t { Call, Run, Setter };
 
 struct Words {
   std::span<const char* const> words;
@@ -49,7 +51,7 @@ struct Param {
   bool required = false;       // no default; None refused where it matters
   bool positional = false;     // positional-or-keyword; else keyword-only
   const Words* words = nullptr;          // Word / WordList / Choice / ChoiceList
-  When when = When::Call;                // Word / WordList
+  When when = When::Call;                // Word / WordList / Choice / ChoiceList
   const char* reported = nullptr;        // Choice: parameter name in its message
 };
 
@@ -110,7 +112,8 @@ class Args {
   std::optional<bool> flag(std::size_t i) const { return get<bool>(i); }
 
   // The matched word index of a Word/Choice argument (-1 when not given).
-  // For one validated when the request runs, the refusal comes from here.
+  // For one validated when the request runs or when its setter is applied,
+  // the refusal comes from here (a Choice's needs the GIL for its quoted text).
   qv::Result<int, PendingError> word(std::size_t i) const;
   // The matched indexes of a WordList/ChoiceList argument (empty when not given).
   qv::Result<std::vector<int>, PendingError> word_list(std::size_t i) const;

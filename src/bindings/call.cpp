@@ -71,7 +71,7 @@ namespace {
 // are given up only with the interpreter lock held (or leaked at shutdown),
 // never by a destructor running on a native thread.
 struct AsyncCall {
-  explicit AsyncCall(Runtime& rt) : runtime(rt), strand(asio::make_strand(rt.io())) {}
+  AsyncCall(Runtime& rt, const BridgeStrand* s) : runtime(rt), strand(s ? *s : asio::make_strand(rt.io())) {}
   Runtime& runtime;
   asio::strand<asio::io_context::executor_type> strand;
   asio::cancellation_signal signal;
@@ -166,7 +166,17 @@ Ref call_function(const char* module, const char* name) {
 
 }  // namespace
 
-PyObject* run_async(Task task) {
+std::optional<BridgeStrand> bridge_strand() {
+  std::string error;
+  Runtime* rt = bridge_runtime(error);
+  if (!rt) {
+    raise_panic("failed to build the asyncio bridge's runtime: " + error);
+    return std::nullopt;
+  }
+  return asio::make_strand(rt->io());
+}
+
+PyObject* run_async(Task task, const BridgeStrand* strand) {
   if (shutting_down()) return raise_shutting_down();
   Ref loop = call_function("asyncio", "get_running_loop");
   if (!loop) return nullptr;
@@ -177,7 +187,7 @@ PyObject* run_async(Task task) {
   if (!rt) return raise_panic("failed to build the asyncio bridge's runtime: " + error);
   Ref future = Ref::steal(PyObject_CallMethod(loop.get(), "create_future", nullptr));
   if (!future) return nullptr;
-  auto call = std::make_shared<AsyncCall>(*rt);
+  auto call = std::make_shared<AsyncCall>(*rt, strand);
   Ref capsule = Ref::steal(PyCapsule_New(new CallPtr(call), kCapsule, &capsule_free));
   if (!capsule) return nullptr;
   Ref callback = Ref::steal(PyCFunction_NewEx(&kOnFutureDone, capsule.get(), nullptr));

@@ -5,6 +5,11 @@
 
 #include <Python.h>
 
+#include <optional>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/strand.hpp>
+
 #include "bindings/yield.hpp"
 
 namespace qv::py {
@@ -21,6 +26,14 @@ PyObject* run_blocking(Task task);
 // bridge's runtime and the future returned. The outcome is delivered with
 // loop.call_soon_threadsafe in the captured context unless the future was
 // cancelled; a closed loop drops it quietly.
-PyObject* run_async(Task task);
+//
+// Calls given the same strand start in the order they were made (the steps
+// of one page walk queue for the walk in that order).
+using BridgeStrand = boost::asio::strand<boost::asio::io_context::executor_type>;
+PyObject* run_async(Task task, const BridgeStrand* strand = nullptr);
+
+// A new strand of the bridge's runtime (built on first use). GIL held;
+// nullopt with the panic exception raised when the runtime cannot be built.
+std::optional<BridgeStrand> bridge_strand();
 
 }  // namespace qv::py

@@ -48,6 +48,7 @@
 
 #include "bindings/binder.hpp"
 #include "bindings/exceptions.hpp"
+#include "bindings/pages.hpp"
 #include "bindings/py.hpp"
 #include "bindings/record.hpp"
 #include "bindings/shell.hpp"
@@ -126,6 +127,7 @@ class TypedRecord final : public RecordData {
     return scratch;
   }
   PyObject* field(std::size_t index) const override { return getters[index](rec_); }
+  std::unique_ptr<RecordData> clone() const override { return std::make_unique<TypedRecord>(T(rec_)); }
 
   // The written object's members in their key order, straight from the
   // record; the key objects are made once per class.
@@ -272,7 +274,15 @@ consteval bool names_written_members(std::initializer_list<std::string_view> nam
 
 // ---- results -------------------------------------------------------------------
 
+// A page of a paged route: its rows and its pagination record.
+template <class P>
+concept PageLike = json::Described<P> && requires(P& p) {
+  p.data.begin();
+  requires json::Described<std::remove_cvref_t<decltype(p.pagination)>>;
+};
+
 template <json::Described R>
+  requires(!PageLike<R>)
 Yield to_yield(R&& record) {
   return Yield::record(py_record<R>, std::make_unique<detail::TypedRecord<R>>(std::move(record)));
 }
@@ -282,6 +292,18 @@ Yield to_yield(std::vector<R>&& records) {
   held.reserve(records.size());
   for (R& r : records) held.push_back(std::make_unique<detail::TypedRecord<R>>(std::move(r)));
   return Yield::records(py_record<R>, std::move(held));
+}
+// The rows become record data here, without the lock; the Page object is
+// made when the result is handed to Python.
+template <PageLike P>
+Yield to_yield(P&& page) {
+  using R = typename decltype(page.data)::value_type;
+  using G = std::remove_cvref_t<decltype(page.pagination)>;
+  std::vector<std::unique_ptr<RecordData>> rows;
+  rows.reserve(page.data.size());
+  for (R& r : page.data) rows.push_back(std::make_unique<detail::TypedRecord<R>>(std::move(r)));
+  return page_yield(py_record<R>, std::move(rows), py_record<G>,
+                    std::make_unique<detail::TypedRecord<G>>(std::move(page.pagination)));
 }
 template <json::Described R>
 Yield to_yield(std::optional<R>&& record) {
@@ -415,6 +437,38 @@ template <json::WordEnum E>
 struct ArgOf<std::span<const E>> {
   static constexpr Kind kind = Kind::WordList;
 };
+// A type made from any text without failing (an open enumeration): the
+// caller's text, sent as given.
+template <class T>
+concept FromText = requires(std::string_view s) {
+  { T::from_str(s) } -> std::same_as<T>;
+};
+template <FromText T>
+struct ArgOf<T> {
+  static constexpr Kind kind = Kind::Text;
+  static T get(const Args& a, std::size_t i) { return T::from_str(*a.text(i)); }
+};
+// A list of them; the vector lives until the setter call has returned.
+template <FromText T>
+struct ArgOf<std::span<const T>> {
+  static constexpr Kind kind = Kind::TextList;
+  static std::vector<T> get(const Args& a, std::size_t i) {
+    std::vector<T> out;
+    out.reserve(a.texts(i)->size());
+    for (const std::string& s : *a.texts(i)) out.push_back(T::from_str(s));
+    return out;
+  }
+};
+// An optional parameter of a checked factory's converter: nothing when the
+// argument was not given (or None).
+template <class T>
+struct ArgOf<std::optional<T>> {
+  static constexpr Kind kind = ArgOf<T>::kind;
+  static std::optional<T> get(const Args& a, std::size_t i) {
+    if (!a.given(i)) return std::nullopt;
+    return ArgOf<T>::get(a, i);
+  }
+};
 
 template <class A>
 using arg_t = std::remove_cvref_t<A>;
@@ -440,18 +494,24 @@ struct word_enum_of<std::span<const T>> {
 // A required positional parameter: the group factory's next argument.
 struct Pos {
   const char* name;
+  bool optional = false;
   When when = When::Call;
 
   // An enumeration refused only when the request runs, before the factory
   // is called: nothing is made or sent.
-  constexpr Pos at_run() const { return {name, When::Run}; }
+  constexpr Pos at_run() const { return {name, optional, When::Run}; }
 };
 constexpr Pos arg(const char* name) { return {name}; }
+// An optional keyword-only parameter feeding a checked factory's converter
+// (an std::optional argument of it).
+constexpr Pos opt(const char* name) { return {name, true}; }
 
+// A setter returns its builder, which may be a class derived from the one
+// declaring it (a setter every paged builder inherits).
 template <class Setter>
 struct setter_traits;
-template <class B, class A>
-struct setter_traits<B& (B::*)(A) &> {
+template <class B, class C, class A>
+struct setter_traits<B& (C::*)(A) &> {
   using builder = B;
   using argument = A;
 };
@@ -465,6 +525,7 @@ struct Kw {
   const char* name;
   Setter setter;
   When when = When::Call;
+  bool exact_match = false;
 
   // An enumeration refused only when the request runs (through the
   // awaitable, or from the blocking call after the run), not at the call.
@@ -483,13 +544,23 @@ struct Kw {
   template <const auto& Values>
   constexpr auto only() const {
     using E = typename word_enum_of<arg_t<argument>>::type;
-    return Kw<Setter, WordSet<E, &Values>>{name, setter, when};
+    return Kw<Setter, WordSet<E, &Values>>{name, setter, when, exact_match};
+  }
+  // An enumeration matched exactly, case included (each element of a list),
+  // refused with "invalid {name} {quoted text}, expected one of: {words}"
+  // when its setter is applied: still at the call, but after the factory's
+  // checks and the setters before it.
+  constexpr Kw exact() const {
+    Kw k = *this;
+    k.exact_match = true;
+    k.when = When::Setter;
+    return k;
   }
 };
 
-template <class B, class A>
-constexpr auto kw(const char* name, B& (B::*setter)(A) &) {
-  using S = B& (B::*)(A) &;
+template <class B, class C, class A>
+constexpr auto kw(const char* name, B& (C::*setter)(A) &) {
+  using S = B& (C::*)(A) &;
   if constexpr (is_word_arg<A> || is_word_list_arg<A>) {
     return Kw<S, WordSet<typename word_enum_of<arg_t<A>>::type, nullptr>>{name, setter};
   } else {
@@ -511,17 +582,52 @@ struct factory_traits<R (*)(A...)> {
   using arguments = std::tuple<A...>;
 };
 
+// A factory whose one argument a converter makes from the row's first
+// parameters (a check across several of them, such as "exactly one of"):
+// the converter returns the argument, or the error raised at the call
+// before any setter runs.
+template <class F, class C>
+struct Checked {
+  F factory;
+  C convert;
+};
+template <class F, class C>
+constexpr Checked<F, C> checked(F factory, C convert) {
+  return {factory, convert};
+}
+template <class F, class C>
+struct factory_traits<Checked<F, C>> {
+  using group = typename factory_traits<F>::group;
+  using result = typename factory_traits<F>::result;
+  using arguments = typename factory_traits<C>::arguments;
+};
+
 template <class F, class... P>
 struct MethodRow {
   const char* name;
   F factory;
   std::tuple<P...> params;
-  const char* doc = "";
+  const char* docstring = "";
+  // A paged route: the row also makes "iter_<name>", which walks every page.
+  bool walks = false;
+
+  constexpr MethodRow doc(const char* text) const {
+    MethodRow r = *this;
+    r.docstring = text;
+    return r;
+  }
 };
 // A method that makes its request with the group's factory.
 template <class F, class... P>
 constexpr MethodRow<F, P...> method(const char* name, F factory, P... params) {
   return {name, factory, std::tuple<P...>(params...)};
+}
+// A paged route: the method returns one page (from the starting cursor), and
+// its twin "iter_<name>", with the same parameters and request, returns an
+// iterator over every page from there.
+template <class F, class... P>
+constexpr MethodRow<F, P...> paged(const char* name, F factory, P... params) {
+  return {name, factory, std::tuple<P...>(params...), "", true};
 }
 
 template <class G>
@@ -535,6 +641,13 @@ struct AccessorRow {
   F factory;
   TypedShell<G>* target;
   std::tuple<P...> params;
+  const char* docstring = "";
+
+  constexpr AccessorRow doc(const char* text) const {
+    AccessorRow r = *this;
+    r.docstring = text;
+    return r;
+  }
 };
 // A method returning a new object of another shell, holding the group the
 // factory makes (it shares the client's pool, limiter and cap).
@@ -580,6 +693,15 @@ struct ShellDecl {
   const char* name;
   C ctor;
   std::tuple<Rows...> rows;
+  const char* docs[2] = {nullptr, nullptr};
+
+  // The class documentation of each twin.
+  constexpr ShellDecl doc(const char* async_doc, const char* sync_doc) const {
+    ShellDecl d = *this;
+    d.docs[0] = async_doc;
+    d.docs[1] = sync_doc;
+    return d;
+  }
 };
 template <class G, class... Rows>
 constexpr ShellDecl<G, NoCtor, Rows...> shell(const char* name, Rows... rows) {
@@ -610,12 +732,19 @@ struct is_pos : std::false_type {};
 template <>
 struct is_pos<Pos> : std::true_type {};
 
+template <class T>
+struct is_std_optional : std::false_type {};
+template <class T>
+struct is_std_optional<std::optional<T>> : std::true_type {};
+
 // The binder's row of parameter J, whose C++ argument type is A.
 template <class A, class P>
 constexpr Param param_row(const P& p) {
   if constexpr (is_pos<P>::value) {
     static_assert(!is_word_list_arg<A>, "positional enumeration lists are not supported");
-    Param row{p.name, ArgOf<arg_t<A>>::kind, true, true};
+    // A mismatch stops compilation here: a throw is not a constant expression.
+    if (p.optional != is_std_optional<arg_t<A>>::value) throw "opt() parameters feed exactly the std::optional arguments";
+    Param row{p.name, ArgOf<arg_t<A>>::kind, !p.optional, !p.optional};
     if constexpr (is_word_arg<A>) {
       row.words = &WordSet<arg_t<A>, nullptr>::words;
       row.when = p.when;
@@ -626,6 +755,7 @@ constexpr Param param_row(const P& p) {
     if constexpr (!std::is_void_v<typename P::set>) {
       row.words = &P::set::words;
       row.when = p.when;
+      if (p.exact_match) row.kind = is_word_list_arg<A> ? Kind::ChoiceList : Kind::Choice;
     }
     return row;
   }
@@ -653,8 +783,9 @@ constexpr std::size_t count_pos() {
 }
 
 template <class At>
-using factory_arguments =
-    typename factory_traits<std::remove_cvref_t<decltype(At::row.factory)>>::arguments;
+using factory_t = std::remove_cvref_t<decltype(At::row.factory)>;
+template <class At>
+using factory_arguments = typename factory_traits<factory_t<At>>::arguments;
 
 // The binder's table of one row: its parameters in signature order.
 template <class At>
@@ -667,28 +798,60 @@ struct RowParams {
       param_rows<Arguments>(At::row.params, std::make_index_sequence<std::tuple_size_v<Tuple>>{});
 };
 
-// Calls the factory with the positional arguments (the first parameters).
-template <class At, class Object>
-auto call_factory(Object& object, const Args& a) {
-  using Arguments = factory_arguments<At>;
+template <class F>
+struct is_checked : std::false_type {};
+template <class F, class C>
+struct is_checked<Checked<F, C>> : std::true_type {};
+
+// Calls a function with the positional arguments (the first parameters).
+template <class Arguments, class Fn>
+auto with_positionals(const Args& a, Fn&& fn) {
   return [&]<std::size_t... J>(std::index_sequence<J...>) {
-    return (object.*(At::row.factory))(ArgOf<arg_t<std::tuple_element_t<J, Arguments>>>::get(a, J)...);
+    return fn(ArgOf<arg_t<std::tuple_element_t<J, Arguments>>>::get(a, J)...);
   }(std::make_index_sequence<std::tuple_size_v<Arguments>>{});
 }
 
+// Calls the factory with the positional arguments.
+template <class At, class Object>
+auto call_factory(Object& object, const Args& a) {
+  return with_positionals<factory_arguments<At>>(
+      a, [&](auto&&... v) { return (object.*(At::row.factory))(std::forward<decltype(v)>(v)...); });
+}
+
+// The row's builder, or the refusal of its factory's converter.
+template <class At, class Object>
+auto make_builder(Object& object, const Args& a) {
+  using F = factory_t<At>;
+  using B = std::remove_cvref_t<typename factory_traits<F>::result>;
+  if constexpr (is_checked<F>::value) {
+    auto argument = with_positionals<factory_arguments<At>>(
+        a, [](auto&&... v) { return (At::row.factory.convert)(std::forward<decltype(v)>(v)...); });
+    if (!argument) return qv::Result<B, PendingError>(qv::Err{std::move(argument).error()});
+    return qv::Result<B, PendingError>((object.*(At::row.factory.factory))(std::move(argument).value()));
+  } else {
+    return qv::Result<B, PendingError>(call_factory<At>(object, a));
+  }
+}
+
+// A refused enumeration and when it is reported.
+struct Refusal {
+  PendingError error;
+  When when;
+};
+
 // Feeds the given keyword arguments to their setters, in row order. A refused
-// run-time enumeration ends it: nothing is sent.
+// enumeration ends it: nothing is sent.
 template <class Builder, class K>
-std::optional<PendingError> apply_one(Builder& b, const K& k, const Args& a, std::size_t j) {
+std::optional<Refusal> apply_one(Builder& b, const K& k, const Args& a, std::size_t j) {
   using A = arg_t<typename K::argument>;
   if (!a.given(j)) return std::nullopt;
   if constexpr (is_word_arg<A>) {
     auto w = a.word(j);
-    if (!w) return std::move(w).error();
+    if (!w) return Refusal{std::move(w).error(), k.when};
     (b.*(k.setter))(K::set::values[static_cast<std::size_t>(*w)]);
   } else if constexpr (is_word_list_arg<A>) {
     auto w = a.word_list(j);
-    if (!w) return std::move(w).error();
+    if (!w) return Refusal{std::move(w).error(), k.when};
     std::vector<typename word_enum_of<A>::type> values;
     values.reserve(w->size());
     for (int i : *w) values.push_back(K::set::values[static_cast<std::size_t>(i)]);
@@ -700,11 +863,11 @@ std::optional<PendingError> apply_one(Builder& b, const K& k, const Args& a, std
 }
 
 template <class At, class Builder>
-std::optional<PendingError> apply_setters(Builder& b, const Args& a) {
+std::optional<Refusal> apply_setters(Builder& b, const Args& a) {
   using Tuple = std::remove_cvref_t<decltype(At::row.params)>;
-  std::optional<PendingError> refused;
+  std::optional<Refusal> refused;
   [&]<std::size_t... J>(std::index_sequence<J...>) {
-    (void)((refused = [&]() -> std::optional<PendingError> {
+    (void)((refused = [&]() -> std::optional<Refusal> {
               using P = std::tuple_element_t<J, Tuple>;
               if constexpr (is_pos<P>::value) {
                 return std::nullopt;
@@ -722,6 +885,18 @@ template <class T>
 struct is_awaitable : std::false_type {};
 template <class T>
 struct is_awaitable<boost::asio::awaitable<T>> : std::true_type {};
+
+// A factory that sends at once: the group stays alive with the task.
+template <class At, class G>
+Task run_awaitable(std::shared_ptr<const G> group, Args a) {
+  co_return finish(co_await call_factory<At>(*group, a));
+}
+
+template <class B>
+Task send_built(B builder, std::optional<PendingError> refused) {
+  if (refused) co_return Yield::error(std::move(*refused));
+  co_return finish(co_await std::move(builder).send());
+}
 
 // The first refused run-time enumeration among the positional arguments.
 template <class At>
@@ -742,30 +917,60 @@ std::optional<PendingError> refused_positionals(const Args& a) {
   return refused;
 }
 
+inline Task refuse_at_run(PendingError e) { co_return Yield::error(std::move(e)); }
+
+// The builder is made and its setters applied at the call, with the lock
+// held, so every refusal but the run-time ones is raised before any event
+// loop is looked up or the lock is released; the task only sends. A refused
+// run-time positional enumeration makes nothing: the factory needs its value.
 template <class At, class G>
-Task run_method(std::shared_ptr<const G> group, Args a) {
-  if (auto refused = refused_positionals<At>(a)) co_return Yield::error(std::move(*refused));
-  auto made = call_factory<At>(*group, a);
-  if constexpr (is_awaitable<decltype(made)>::value) {
-    co_return finish(co_await std::move(made));
+qv::Result<Task, PendingError> start_method(const Held& held, Args& a) {
+  if (auto refused = refused_positionals<At>(a)) return refuse_at_run(std::move(*refused));
+  auto group = std::static_pointer_cast<const G>(held);
+  if constexpr (is_awaitable<typename factory_traits<factory_t<At>>::result>::value) {
+    return run_awaitable<At>(std::move(group), std::move(a));
   } else {
-    if (auto refused = apply_setters<At>(made, a)) co_return Yield::error(std::move(*refused));
-    co_return finish(co_await std::move(made).send());
+    auto made = make_builder<At>(*group, a);
+    if (!made) return qv::Err{std::move(made).error()};
+    auto refused = apply_setters<At>(*made, a);
+    if (refused && refused->when != When::Run) return qv::Err{std::move(refused->error)};
+    std::optional<PendingError> later;
+    if (refused) later = std::move(refused->error);
+    return send_built(std::move(made).value(), std::move(later));
   }
 }
 
-// The shell's held object is always its group G: define() made the class
-// from rows whose factories are members of G, and only the generic bodies
-// (construct, run_accessor) fill it.
+// The pages of one walk, erased to what the page iterators need.
+template <class Stream>
+class StreamSource final : public PageSource {
+ public:
+  explicit StreamSource(Stream s) : s_(std::move(s)) {}
+  boost::asio::awaitable<std::optional<Yield>> pull() override {
+    auto item = co_await s_.next();
+    if (!item) co_return std::nullopt;
+    co_return finish(std::move(*item));
+  }
+
+ private:
+  Stream s_;
+};
+
+// iter_<name>: the same conversions and request as the paged method; sends
+// nothing and needs no event loop.
 template <class At, class G>
-qv::Result<Task, PendingError> start_method(const Held& held, Args& a) {
-  return run_method<At>(std::static_pointer_cast<const G>(held), std::move(a));
+PyObject* run_walk(PyObject*, const Held& held, Args& a, Twin twin) {
+  const G& group = *static_cast<const G*>(held.get());
+  auto made = make_builder<At>(group, a);
+  if (!made) return raise_pending(made.error());
+  if (auto refused = apply_setters<At>(*made, a)) return raise_pending(refused->error);
+  auto stream = std::move(made).value().pages();
+  return make_page_iterator(std::make_unique<StreamSource<decltype(stream)>>(std::move(stream)), twin);
 }
 
 template <class At, class G>
 PyObject* run_accessor(PyObject*, const Held& held, Args& a, Twin twin) {
   const G& group = *static_cast<const G*>(held.get());
-  using Made = std::remove_cvref_t<typename factory_traits<std::remove_cvref_t<decltype(At::row.factory)>>::result>;
+  using Made = std::remove_cvref_t<typename factory_traits<factory_t<At>>::result>;
   return make_shell(At::row.target->cls, twin, std::make_shared<Made>(call_factory<At>(group, a)));
 }
 
@@ -774,16 +979,49 @@ struct is_accessor : std::false_type {};
 template <class F, class G, class... P>
 struct is_accessor<AccessorRow<F, G, P...>> : std::true_type {};
 
+// "iter_<name>" and its docstring, made once per paged row.
+template <class At>
+struct WalkTexts {
+  static constexpr std::string_view prefix = "iter_";
+  static constexpr std::string_view head = "Walks every page of `";
+  static constexpr std::string_view tail = "`, re-sending these filters on each one.";
+  static constexpr std::size_t n = std::char_traits<char>::length(At::row.name);
+  template <std::size_t L>
+  static constexpr std::array<char, L> join(std::string_view a, std::string_view b, std::string_view c) {
+    std::array<char, L> out{};
+    std::size_t k = 0;
+    for (char ch : a) out[k++] = ch;
+    for (char ch : b) out[k++] = ch;
+    for (char ch : c) out[k++] = ch;
+    return out;
+  }
+  static constexpr auto name = join<prefix.size() + n + 1>(prefix, std::string_view(At::row.name, n), "");
+  static constexpr auto doc =
+      join<head.size() + n + tail.size() + 1>(head, std::string_view(At::row.name, n), tail);
+};
+
 template <const auto& Decl, std::size_t I>
-constexpr Method method_entry() {
+constexpr std::size_t method_count() {
+  using Row = std::remove_cvref_t<decltype(RowAt<Decl, I>::row)>;
+  if constexpr (is_accessor<Row>::value) return 1;
+  else return RowAt<Decl, I>::row.walks ? 2 : 1;
+}
+
+// The Python methods of row I: one, or a paged route and its walk.
+template <const auto& Decl, std::size_t I>
+constexpr auto method_entries() {
   using G = typename std::remove_cvref_t<decltype(Decl)>::group;
   using At = RowAt<Decl, I>;
   using Row = std::remove_cvref_t<decltype(At::row)>;
   constexpr const auto& params = RowParams<At>::rows;
   if constexpr (is_accessor<Row>::value) {
-    return Method{At::row.name, params, nullptr, &run_accessor<At, G>};
+    return std::array<Method, 1>{Method{At::row.name, params, nullptr, &run_accessor<At, G>, At::row.docstring}};
+  } else if constexpr (At::row.walks) {
+    return std::array<Method, 2>{
+        Method{At::row.name, params, &start_method<At, G>, nullptr, At::row.docstring},
+        Method{WalkTexts<At>::name.data(), params, nullptr, &run_walk<At, G>, WalkTexts<At>::doc.data()}};
   } else {
-    return Method{At::row.name, params, &start_method<At, G>, nullptr, At::row.doc};
+    return std::array<Method, 1>{Method{At::row.name, params, &start_method<At, G>, nullptr, At::row.docstring}};
   }
 }
 
@@ -793,7 +1031,7 @@ qv::Result<Held, PendingError> construct(Args& a) {
   using G = typename std::remove_cvref_t<decltype(Decl)>::group;
   using At = CtorAt<Decl>;
   auto builder = (At::row.make)();
-  if (auto refused = apply_setters<At>(builder, a)) return qv::Err{std::move(*refused)};
+  if (auto refused = apply_setters<At>(builder, a)) return qv::Err{std::move(refused->error)};
   auto built = builder.build();
   if (!built) return qv::Err{ServiceError<std::remove_cvref_t<decltype(built.error())>>::map(built.error())};
   return Held(std::make_shared<G>(std::move(built).value()));
@@ -826,11 +1064,20 @@ struct CtorParams {
 template <const auto& Decl>
 TypedShell<typename std::remove_cvref_t<decltype(Decl)>::group> define() {
   using D = std::remove_cvref_t<decltype(Decl)>;
-  constexpr std::size_t n = std::tuple_size_v<std::remove_cvref_t<decltype(Decl.rows)>>;
+  constexpr std::size_t rows = std::tuple_size_v<std::remove_cvref_t<decltype(Decl.rows)>>;
+  constexpr std::size_t n = []<std::size_t... I>(std::index_sequence<I...>) {
+    return (std::size_t{0} + ... + detail::method_count<Decl, I>());
+  }(std::make_index_sequence<rows>{});
   static_assert(n <= kMaxMethods, "too many methods in one class");
   static constexpr auto methods = []<std::size_t... I>(std::index_sequence<I...>) {
-    return std::array<Method, n>{detail::method_entry<Decl, I>()...};
-  }(std::make_index_sequence<n>{});
+    std::array<Method, n> out{};
+    std::size_t k = 0;
+    auto append = [&](const auto& entries) {
+      for (const Method& m : entries) out[k++] = m;
+    };
+    (append(detail::method_entries<Decl, I>()), ...);
+    return out;
+  }(std::make_index_sequence<rows>{});
   const Ctor* made_ctor = nullptr;
   if constexpr (!std::is_same_v<std::remove_cvref_t<decltype(Decl.ctor)>, NoCtor>) {
     if constexpr (detail::is_factory_ctor<std::remove_cvref_t<decltype(Decl.ctor)>>::value) {
@@ -841,7 +1088,7 @@ TypedShell<typename std::remove_cvref_t<decltype(Decl)>::group> define() {
       made_ctor = &c;
     }
   }
-  return TypedShell<typename D::group>{ShellClass{Decl.name, methods, made_ctor}};
+  return TypedShell<typename D::group>{ShellClass{Decl.name, methods, made_ctor, {Decl.docs[0], Decl.docs[1]}}};
 }
 
 }  // namespace qv::py

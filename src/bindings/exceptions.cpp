@@ -39,6 +39,7 @@ PyObject* exception_class(ExcClass cls) {
     case ExcClass::HostTypeError: return PyExc_TypeError;
     case ExcClass::HostOverflowError: return PyExc_OverflowError;
     case ExcClass::HostRuntimeError: return PyExc_RuntimeError;
+    case ExcClass::HostStopAsyncIteration: return PyExc_StopAsyncIteration;
     case ExcClass::Panic:
       if (!g_panic) {
         g_panic = PyErr_NewException("quorvane.PanicException", PyExc_BaseException, nullptr);
@@ -161,6 +162,7 @@ PyObject* make_exception(const PendingError& e) {
   Gil gil;
   PyObject* cls = exception_class(e.cls);
   if (!cls) return nullptr;
+  if (e.cls == ExcClass::HostStopAsyncIteration) return PyObject_CallNoArgs(cls);
   Ref msg = str(e.message);
   if (!msg) return nullptr;
   Ref exc = Ref::steal(PyObject_CallFunctionObjArgs(cls, msg.get(), nullptr));

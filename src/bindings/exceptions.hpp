@@ -33,6 +33,7 @@ enum class ExcClass : std::uint8_t {
   HostTypeError,
   HostOverflowError,
   HostRuntimeError,
+  HostStopAsyncIteration,  // the end of an async walk, made with no arguments
 };
 inline constexpr int kModuleExceptionCount = 7;
 

@@ -6,14 +6,17 @@
 
 #include "bindings/clients/clob.hpp"
 #include "bindings/clients/data.hpp"
+#include "bindings/clients/data_v2.hpp"
 #include "bindings/clients/gamma.hpp"
 #include "bindings/exceptions.hpp"
 #include "bindings/lifecycle.hpp"
+#include "bindings/pages.hpp"
 #include "bindings/record.hpp"
 #include "bindings/registry.hpp"
 #include "bindings/shell.hpp"
 #include "bindings/types/clob.hpp"
 #include "bindings/types/data.hpp"
+#include "bindings/types/data_v2.hpp"
 #include "bindings/types/gamma.hpp"
 
 namespace {
@@ -45,9 +48,26 @@ template <class G>
 Addition shell_sync(qv::py::TypedShell<G>& s, const char* name) {
   return {Target::Module, name, &qv::py::shell_type_sync_row, &s.cls};
 }
+// The submodule's rows.
+template <class T>
+Addition v2_record() {
+  return {Target::V2, qv::py::py_record<T>.name, &qv::py::record_type_row, &qv::py::py_record<T>};
+}
+template <class G>
+Addition v2_shell(qv::py::TypedShell<G>& s) {
+  return {Target::V2, s.cls.name, &qv::py::shell_type_async_row, &s.cls};
+}
+template <class G>
+Addition v2_shell_sync(qv::py::TypedShell<G>& s, const char* name) {
+  return {Target::V2, name, &qv::py::shell_type_sync_row, &s.cls};
+}
+constexpr Addition v2_class(const char* name, PyObject* (*get)(const void*)) {
+  return {Target::V2, name, get, nullptr};
+}
 namespace c = qv::clob;
 namespace cc = qv::py::clob_clients;
 namespace d = qv::data;
+namespace v2 = qv::data::v2;
 namespace dc = qv::py::data_clients;
 namespace g = qv::gamma;
 namespace gc = qv::py::gamma_clients;
@@ -110,6 +130,19 @@ const Addition kAdditions[] = {
     shell(cc::kClobClient), shell_sync(cc::kClobClient, "ClobClientSync"),
     shell(cc::kMarkets), shell_sync(cc::kMarkets, "ClobMarketsSync"),
     shell(cc::kHealth), shell_sync(cc::kHealth, "ClobHealthSync"),
+    // The submodule v2: records, then the client and page classes.
+    v2_record<v2::Approvals>(), v2_record<v2::Position>(), v2_record<v2::ComboPosition>(),
+    v2_record<v2::UserPnlSeries>(), v2_record<v2::UserStats>(), v2_record<v2::UserVolume>(),
+    v2_record<v2::PortfolioValue>(), v2_record<v2::Activity>(), v2_record<v2::ComboActivity>(),
+    v2_record<v2::Trade>(), v2_record<v2::MetaHolder>(), v2_record<v2::LiveVolume>(),
+    v2_record<v2::OpenInterest>(), v2_record<v2::PricePoint>(), v2_record<v2::Resolution>(),
+    v2_record<v2::BiggestWinner>(), v2_record<v2::BuilderStanding>(), v2_record<v2::BuilderVolumePoint>(),
+    v2_record<v2::LeaderboardEntry>(), v2_record<v2::LeaderboardUserEntry>(),
+    v2_record<v2::ServiceStatus>(), v2_record<v2::Pagination>(),
+    v2_shell(dc::kDataV2), v2_shell_sync(dc::kDataV2, "DataV2Sync"),
+    v2_class("Page", &qv::py::page_type_row),
+    v2_class("PageIterator", &qv::py::page_iterator_row),
+    v2_class("PageIteratorSync", &qv::py::page_iterator_sync_row),
 };
 
 int exec_module(PyObject* module) {

@@ -88,6 +88,11 @@ PyObject* RecordData::to_dict() const {
   return to_python(value(scratch));
 }
 
+std::unique_ptr<RecordData> RecordData::clone() const {
+  json::Value scratch;
+  return value_data(value(scratch));
+}
+
 std::string camel_key(std::string_view name) {
   std::string key;
   key.reserve(name.size());

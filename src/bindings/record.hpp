@@ -37,6 +37,8 @@ class RecordData {
   virtual PyObject* field(std::size_t index) const = 0;
   // to_dict(): the written object as a dict (new reference).
   virtual PyObject* to_dict() const;
+  // An independent copy (a page hands out a new pagination object each time).
+  virtual std::unique_ptr<RecordData> clone() const;
 };
 
 // A record class: its name and attributes. Service records get theirs from

@@ -172,6 +172,7 @@ PyObject* create_type(ShellClass& cls, Twin twin) {
     slots.push_back({Py_tp_doc, leak_string(doc)});
   } else {
     flags |= Py_TPFLAGS_DISALLOW_INSTANTIATION;
+    if (const char* doc = cls.docs[static_cast<int>(twin)]) slots.push_back({Py_tp_doc, const_cast<char*>(doc)});
   }
   slots.push_back({0, nullptr});
   PyType_Spec spec = {leak_string("builtins." + info->class_name), static_cast<int>(sizeof(ShellObject)), 0,

@@ -48,6 +48,7 @@ struct ShellClass {
   const char* name;  // the asynchronous name; the twin adds "Sync"
   std::span<const Method> methods;
   const Ctor* ctor = nullptr;  // none: calling the class raises the host's TypeError
+  const char* docs[2] = {nullptr, nullptr};  // class documentation of each twin
   PyObject* types[2] = {nullptr, nullptr};
 };
 

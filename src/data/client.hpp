@@ -27,6 +27,9 @@
 namespace qv::data {
 
 class DataApi;
+namespace v2 {
+class DataV2;
+}
 
 class DataApiBuilder {
  public:
@@ -84,6 +87,9 @@ class DataApi {
   LiveVolumeApi live_volume() const { return LiveVolumeApi(data_client_); }
   OpenInterestApi open_interest() const { return OpenInterestApi(data_client_); }
   Health health() const { return Health(data_client_); }
+  // The second-generation routes over a copy of the data host's client
+  // (defined with DataV2, in data/v2/client.hpp).
+  qv::data::v2::DataV2 v2() const;
 
   // Every request goes to the data host; the other two are kept, unused.
   const core::HttpClient& data_client() const noexcept { return data_client_; }

@@ -6,6 +6,9 @@ of a path repeats. Every request is recorded.
     server.script("/markets", Answer(200, json_body={"a": 1}))
     server.script("/slow", Answer(200, body=b"{}", delay=2.0))
     server.script("/busy", Answer(429, headers={"Retry-After": "5"}), Answer(200, body=b"{}"))
+
+An answer with `hold` (a threading.Event) waits for it before its head is
+sent; `in_flight` and `max_in_flight` count requests being answered.
 """
 
 from __future__ import annotations
@@ -25,6 +28,7 @@ class Answer:
     json_body: object = None
     headers: dict[str, str] = field(default_factory=dict)
     delay: float = 0.0  # seconds before the head is sent
+    hold: threading.Event | None = None  # released by the test
     body_delay: float = 0.0  # seconds between the head and the body
 
     def payload(self) -> bytes:
@@ -48,8 +52,8 @@ class FakeServer:
         self._lock = threading.Lock()
         self._arrived = threading.Condition(self._lock)
         self.requests: list[Recorded] = []
-        self.in_flight = 0  # requests received and not yet answered in full
-        self.peak = 0  # the most requests in flight at once
+        self.in_flight = 0
+        self.max_in_flight = 0
         server = self
 
         class Handler(BaseHTTPRequestHandler):
@@ -64,32 +68,29 @@ class FakeServer:
                 parts = urlsplit(self.path)
                 answer = server._take(self.command, parts.path, Recorded(
                     self.command, parts.path, parts.query, dict(self.headers.items()), body))
-                answered = False
                 try:
                     if answer.delay:
                         time.sleep(answer.delay)
-                    payload = answer.payload()
-                    # Answered from here on: the client may send its next
-                    # request as soon as this one's head is out.
-                    server._answered()
-                    answered = True
-                    try:
-                        self.send_response(answer.status)
-                        for k, v in answer.headers.items():
-                            self.send_header(k, v)
-                        if "Content-Type" not in answer.headers:
-                            self.send_header("Content-Type", "application/json")
-                        self.send_header("Content-Length", str(len(payload)))
-                        self.end_headers()
-                        if answer.body_delay:
-                            self.wfile.flush()
-                            time.sleep(answer.body_delay)
-                        self.wfile.write(payload)
-                    except (BrokenPipeError, ConnectionResetError):
-                        pass
+                    if answer.hold is not None:
+                        answer.hold.wait(10)
                 finally:
-                    if not answered:
-                        server._answered()
+                    with server._lock:
+                        server.in_flight -= 1
+                payload = answer.payload()
+                try:
+                    self.send_response(answer.status)
+                    for k, v in answer.headers.items():
+                        self.send_header(k, v)
+                    if "Content-Type" not in answer.headers:
+                        self.send_header("Content-Type", "application/json")
+                    self.send_header("Content-Length", str(len(payload)))
+                    self.end_headers()
+                    if answer.body_delay:
+                        self.wfile.flush()
+                        time.sleep(answer.body_delay)
+                    self.wfile.write(payload)
+                except (BrokenPipeError, ConnectionResetError):
+                    pass
 
             do_GET = do_POST = do_PUT = do_DELETE = _serve
 
@@ -110,16 +111,12 @@ class FakeServer:
         with self._lock:
             self.requests.append(rec)
             self.in_flight += 1
-            self.peak = max(self.peak, self.in_flight)
+            self.max_in_flight = max(self.max_in_flight, self.in_flight)
             self._arrived.notify_all()
             queue = self._scripts.get((method, path))
             if not queue:
                 return Answer(404, json_body={"error": "not scripted"})
             return queue.pop(0) if len(queue) > 1 else queue[0]
-
-    def _answered(self) -> None:
-        with self._lock:
-            self.in_flight = max(0, self.in_flight - 1)
 
     def wait_for_requests(self, n: int, timeout: float = 5.0) -> bool:
         with self._lock:

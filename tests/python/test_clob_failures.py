@@ -126,11 +126,11 @@ def test_cap_of_eight_per_root(kit, clob_server):
         return await asyncio.gather(*calls)
 
     assert len(asyncio.run(go([one]))) == 12
-    assert clob_server.peak == 8
-    clob_server.peak = 0
+    assert clob_server.max_in_flight == 8
+    clob_server.max_in_flight = 0
     two = [kit.clob_client(clob_server.url), kit.clob_client(clob_server.url)]
     asyncio.run(go(two))
-    assert clob_server.peak > 8
+    assert clob_server.max_in_flight > 8
 
 
 def test_cancelling_gives_the_permit_back(kit, clob_server):

@@ -1,5 +1,7 @@
 #include "bindings/clients/data.hpp"
 
+#include "bindings/clients/data_v2.hpp"
+
 #include "bindings/types/data.hpp"
 
 namespace qv::py {
@@ -130,7 +132,9 @@ constexpr auto kDataApiDecl = root<d::DataApi>(
     accessor("live_volume", &d::DataApi::live_volume, kLiveVolume),
     accessor("leaderboard", &d::DataApi::leaderboard, kLeaderboard),
     accessor("builders", &d::DataApi::builders, kBuilders),
-    accessor("health", &d::DataApi::health, kHealth));
+    accessor("health", &d::DataApi::health, kHealth),
+    accessor("v2", &d::DataApi::v2, kDataV2)
+        .doc("The Data API v2 routes, sharing this client's connection pool and rate limiter."));
 
 }  // namespace
 

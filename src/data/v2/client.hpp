@@ -69,3 +69,7 @@ class DataV2 {
 };
 
 }  // namespace qv::data::v2
+
+namespace qv::data {
+inline qv::data::v2::DataV2 DataApi::v2() const { return qv::data::v2::DataV2(*this); }
+}  // namespace qv::data

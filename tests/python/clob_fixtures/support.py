@@ -6,11 +6,10 @@ builds them on the local server's URL."""
 
 from __future__ import annotations
 
-import asyncio
-
 import pytest
 
 from fake_server import Answer, FakeServer
+from twin import ClientTwin
 
 CONDITION = "0x3f1c9a7e52b04d8e6a19c2f7b0d4e8a1c5f2b9e07d3a6c4e1f8b2d5a9c0e7f4b"
 YES = "71321045679252212594626385532706912750332728571942532289631379312455583992563"
@@ -78,34 +77,16 @@ def serve_samples(server) -> None:
     server.script("/", Answer(200, body=b"OK"))
 
 
-class Twin:
-    """One of the two forms of the order-book client, bound to a server."""
+class Twin(ClientTwin):
+    """One of the two forms of the order-book client, bound to a server: its
+    roots come from the test-only extension, built on the server's URL."""
 
     def __init__(self, kit, kind: str, url: str) -> None:
+        super().__init__(kind, url)
         self.kit = kit
-        self.kind = kind
-        self.url = url
 
-    @property
-    def sync(self) -> bool:
-        return self.kind == "sync"
-
-    def client(self):
+    def api(self, **options):
         return (self.kit.clob_client_sync if self.sync else self.kit.clob_client)(self.url)
-
-    def run(self, body):
-        """body(client) makes the call; its result (awaited for ClobClient) is returned."""
-        c = self.client()
-        if self.sync:
-            return body(c)
-
-        async def go():
-            return await body(c)
-
-        return asyncio.run(go())
-
-    def suffix(self) -> str:
-        return "Sync" if self.sync else ""
 
 
 @pytest.fixture(scope="module")
@@ -121,7 +102,7 @@ def clob_server(_module_server):
     with _module_server._lock:
         _module_server._scripts.clear()
         _module_server.requests.clear()
-        _module_server.peak = _module_server.in_flight
+        _module_server.max_in_flight = _module_server.in_flight
     serve_samples(_module_server)
     return _module_server
 

@@ -4,7 +4,6 @@ DataApi (awaited under asyncio), so a single test body covers both."""
 
 from __future__ import annotations
 
-import asyncio
 import json
 from pathlib import Path
 
@@ -12,6 +11,7 @@ import pytest
 
 import _quorvane as q
 from fake_server import Answer, FakeServer
+from twin import ClientTwin
 
 HERE = Path(__file__).resolve().parent
 WALLET = "0x5a1e0f0b9c3d4e2f8a7b6c5d4e3f2a1b0c9d8e7f"
@@ -44,34 +44,9 @@ def serve_samples(server) -> None:
     server.script("/", Answer(200, body=b"OK"))
 
 
-class Twin:
-    """One of the two forms of the client, bound to a server."""
-
-    def __init__(self, kind: str, url: str) -> None:
-        self.kind = kind
-        self.url = url
-
-    @property
-    def sync(self) -> bool:
-        return self.kind == "sync"
-
-    def api(self, **options):
-        options.setdefault("base_url", self.url)
-        return (q.DataApiSync if self.sync else q.DataApi)(**options)
-
-    def run(self, body, **options):
-        """body(api) makes the call; its result (awaited for DataApi) is returned."""
-        api = self.api(**options)
-        if self.sync:
-            return body(api)
-
-        async def go():
-            return await body(api)
-
-        return asyncio.run(go())
-
-    def suffix(self) -> str:
-        return "Sync" if self.sync else ""
+class Twin(ClientTwin):
+    sync_class = q.DataApiSync
+    async_class = q.DataApi
 
 
 @pytest.fixture(scope="module")

@@ -4,7 +4,6 @@ on Gamma (awaited under asyncio), so a single test body covers both."""
 
 from __future__ import annotations
 
-import asyncio
 import json
 from pathlib import Path
 
@@ -12,6 +11,7 @@ import pytest
 
 import _quorvane as q
 from fake_server import Answer, FakeServer
+from twin import ClientTwin
 
 HERE = Path(__file__).resolve().parent
 ADDRESS = "0x9f2e4c1d0b7a6e5f4d3c2b1a0f9e8d7c6b5a4f3e"
@@ -61,34 +61,9 @@ def serve_samples(server) -> None:
     server.script("/status", Answer(200, body=b"OK"))
 
 
-class Twin:
-    """One of the two forms of the client, bound to a server."""
-
-    def __init__(self, kind: str, url: str) -> None:
-        self.kind = kind
-        self.url = url
-
-    @property
-    def sync(self) -> bool:
-        return self.kind == "sync"
-
-    def api(self, **options):
-        options.setdefault("base_url", self.url)
-        return (q.GammaSync if self.sync else q.Gamma)(**options)
-
-    def run(self, body, **options):
-        """body(api) makes the call; its result (awaited for Gamma) is returned."""
-        api = self.api(**options)
-        if self.sync:
-            return body(api)
-
-        async def go():
-            return await body(api)
-
-        return asyncio.run(go())
-
-    def suffix(self) -> str:
-        return "Sync" if self.sync else ""
+class Twin(ClientTwin):
+    sync_class = q.GammaSync
+    async_class = q.Gamma
 
 
 @pytest.fixture(scope="module")
