@@ -100,3 +100,11 @@ def test_groups_are_new_objects_sharing_the_client(kit, clob_server):
     del c
     assert markets.midpoint(YES).mid == "0.620"
     assert health.server_time().time == 1767225600
+
+
+@pytest.mark.parametrize("url", ["not a url", "", "http://"])
+def test_testkit_refuses_a_base_url_that_does_not_parse(kit, url):
+    for make in (kit.clob_client, kit.clob_client_sync):
+        with pytest.raises(Exception) as info:
+            make(url)
+        assert type(info.value).__name__ == "ApiError" and str(info.value).startswith("URL error: ")
