@@ -15,20 +15,18 @@ server time as a bare integer.
 
 from __future__ import annotations
 
-import argparse
 import json
 import random
-import signal
 import sys
-import threading
 from decimal import ROUND_HALF_UP, Decimal
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.server import BaseHTTPRequestHandler
 from pathlib import Path
 from urllib.parse import parse_qs, unquote, urlsplit
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import sample_data  # noqa: E402
+from fake_service import FakeService, serve  # noqa: E402
 
 TICK = Decimal("0.01")
 LEVELS = 6
@@ -251,69 +249,20 @@ def make_handler(data: ClobData):
     return Handler
 
 
-class QuietServer(ThreadingHTTPServer):
-    daemon_threads = True
 
-    def handle_error(self, request, client_address) -> None:
-        # A client closing its pooled connections at exit is no error.
-        if not isinstance(sys.exc_info()[1], (ConnectionResetError, BrokenPipeError)):
-            super().handle_error(request, client_address)
-
-
-class FakeClobService:
+class FakeClobService(FakeService):
     """The service on a background thread; used by tests and by main()."""
+
+    thread_name = "fake-clob-service"
+    trailing_slash = False
 
     def __init__(self, port: int = 0, verbose: bool = False) -> None:
         self.data = ClobData()
-        handler = make_handler(self.data)
-        handler.quiet = not verbose
-        self.httpd = QuietServer(("127.0.0.1", port), handler)
-        self._thread: threading.Thread | None = None
-
-    @property
-    def url(self) -> str:
-        host, port = self.httpd.server_address[:2]
-        return f"http://{host}:{port}"
-
-    def start(self) -> "FakeClobService":
-        self._thread = threading.Thread(target=self.httpd.serve_forever, name="fake-clob-service", daemon=True)
-        self._thread.start()
-        return self
-
-    def stop(self) -> None:
-        self.httpd.shutdown()
-        self.httpd.server_close()
-        if self._thread is not None:
-            self._thread.join()
-
-    def __enter__(self) -> "FakeClobService":
-        return self.start()
-
-    def __exit__(self, *exc) -> None:
-        self.stop()
-
+        super().__init__(make_handler(self.data), port, verbose)
 
 def main(argv: list[str] | None = None) -> int:
-    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--port", type=int, default=0, help="port on 127.0.0.1 (0: any free port)")
-    ap.add_argument("--verbose", action="store_true", help="log every request to stderr")
-    args = ap.parse_args(argv)
-
-    def stop(signum, frame):
-        raise KeyboardInterrupt
-
-    # Set before the URL is printed: a caller may stop the service as soon as it reads it.
-    signal.signal(signal.SIGTERM, stop)
-    service = FakeClobService(args.port, verbose=args.verbose)
-    print(service.url, flush=True)
-    try:
-        service.httpd.serve_forever()
-    except KeyboardInterrupt:
-        pass
-    finally:
-        service.httpd.server_close()
-    return 0
-
+    return serve(lambda port, verbose: FakeClobService(port, verbose=verbose),
+                 __doc__.splitlines()[0], argv)
 
 if __name__ == "__main__":
     sys.exit(main())

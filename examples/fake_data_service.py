@@ -20,21 +20,19 @@ null on the last page.
 
 from __future__ import annotations
 
-import argparse
 import base64
 import binascii
 import json
-import signal
 import sys
-import threading
 import uuid
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.server import BaseHTTPRequestHandler
 from pathlib import Path
 from urllib.parse import parse_qs, urlsplit
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import sample_data  # noqa: E402
+from fake_service import FakeService, serve  # noqa: E402
 from sample_data import MARKETS, SampleData  # noqa: E402
 
 
@@ -438,62 +436,17 @@ def make_handler(service: DataService):
     return Handler
 
 
-class FakeDataService:
+class FakeDataService(FakeService):
     """The service on a background thread; used by tests and by main()."""
 
+    thread_name = "fake-data-service"
+
     def __init__(self, port: int = 0, data: SampleData | None = None, verbose: bool = False) -> None:
-        handler = make_handler(DataService(data or SampleData()))
-        handler.quiet = not verbose
-        self.httpd = ThreadingHTTPServer(("127.0.0.1", port), handler)
-        self.httpd.daemon_threads = True
-        self._thread: threading.Thread | None = None
-
-    @property
-    def url(self) -> str:
-        host, port = self.httpd.server_address[:2]
-        return f"http://{host}:{port}/"
-
-    def start(self) -> "FakeDataService":
-        self._thread = threading.Thread(target=self.httpd.serve_forever, name="fake-data-service",
-                                        daemon=True)
-        self._thread.start()
-        return self
-
-    def stop(self) -> None:
-        self.httpd.shutdown()
-        self.httpd.server_close()
-        if self._thread is not None:
-            self._thread.join()
-
-    def __enter__(self) -> "FakeDataService":
-        return self.start()
-
-    def __exit__(self, *exc) -> None:
-        self.stop()
-
+        super().__init__(make_handler(DataService(data or SampleData())), port, verbose)
 
 def main(argv: list[str] | None = None) -> int:
-    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--port", type=int, default=0, help="port on 127.0.0.1 (0: any free port)")
-    ap.add_argument("--verbose", action="store_true", help="log every request to stderr")
-    args = ap.parse_args(argv)
-
-    service = FakeDataService(args.port, verbose=args.verbose)
-    print(service.url, flush=True)
-    print(f"sample wallet: {sample_data.DEMO_WALLET}", file=sys.stderr, flush=True)
-
-    def stop(signum, frame):
-        raise KeyboardInterrupt
-
-    signal.signal(signal.SIGTERM, stop)
-    try:
-        service.httpd.serve_forever()
-    except KeyboardInterrupt:
-        pass
-    finally:
-        service.httpd.server_close()
-    return 0
-
+    return serve(lambda port, verbose: FakeDataService(port, verbose=verbose),
+                 __doc__.splitlines()[0], argv, notes=(f"sample wallet: {sample_data.DEMO_WALLET}",))
 
 if __name__ == "__main__":
     sys.exit(main())

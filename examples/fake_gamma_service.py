@@ -15,18 +15,16 @@ id, slug, tag_slug, q).
 
 from __future__ import annotations
 
-import argparse
 import json
-import signal
 import sys
-import threading
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.server import BaseHTTPRequestHandler
 from pathlib import Path
 from urllib.parse import parse_qs, unquote, urlsplit
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import gamma_sample_data as sample  # noqa: E402
+from fake_service import FakeService, serve  # noqa: E402
 
 
 class BadRequest(Exception):
@@ -196,68 +194,18 @@ def make_handler(service: GammaService):
     return Handler
 
 
-class QuietServer(ThreadingHTTPServer):
-    daemon_threads = True
 
-    def handle_error(self, request, client_address) -> None:
-        # A client closing its pooled connections at exit is no error.
-        if not isinstance(sys.exc_info()[1], (ConnectionResetError, BrokenPipeError)):
-            super().handle_error(request, client_address)
-
-
-class FakeGammaService:
+class FakeGammaService(FakeService):
     """The service on a background thread; used by tests and by main()."""
 
+    thread_name = "fake-gamma-service"
+
     def __init__(self, port: int = 0, verbose: bool = False) -> None:
-        handler = make_handler(GammaService())
-        handler.quiet = not verbose
-        self.httpd = QuietServer(("127.0.0.1", port), handler)
-        self._thread: threading.Thread | None = None
-
-    @property
-    def url(self) -> str:
-        host, port = self.httpd.server_address[:2]
-        return f"http://{host}:{port}/"
-
-    def start(self) -> "FakeGammaService":
-        self._thread = threading.Thread(target=self.httpd.serve_forever, name="fake-gamma-service", daemon=True)
-        self._thread.start()
-        return self
-
-    def stop(self) -> None:
-        self.httpd.shutdown()
-        self.httpd.server_close()
-        if self._thread is not None:
-            self._thread.join()
-
-    def __enter__(self) -> "FakeGammaService":
-        return self.start()
-
-    def __exit__(self, *exc) -> None:
-        self.stop()
-
+        super().__init__(make_handler(GammaService()), port, verbose)
 
 def main(argv: list[str] | None = None) -> int:
-    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--port", type=int, default=0, help="port on 127.0.0.1 (0: any free port)")
-    ap.add_argument("--verbose", action="store_true", help="log every request to stderr")
-    args = ap.parse_args(argv)
-
-    service = FakeGammaService(args.port, verbose=args.verbose)
-    print(service.url, flush=True)
-
-    def stop(signum, frame):
-        raise KeyboardInterrupt
-
-    signal.signal(signal.SIGTERM, stop)
-    try:
-        service.httpd.serve_forever()
-    except KeyboardInterrupt:
-        pass
-    finally:
-        service.httpd.server_close()
-    return 0
-
+    return serve(lambda port, verbose: FakeGammaService(port, verbose=verbose),
+                 __doc__.splitlines()[0], argv)
 
 if __name__ == "__main__":
     sys.exit(main())
