@@ -16,11 +16,15 @@ namespace qv::py {
 PyObject* run_blocking(Task task);
 
 // Asynchronous shape: asyncio.get_running_loop() (its RuntimeError passes
-// through), contextvars.copy_context(), loop.create_future() with a
-// done-callback that cancels the task, then the task is spawned on the
-// bridge's runtime and the future returned. The outcome is delivered with
-// loop.call_soon_threadsafe in the captured context unless the future was
-// cancelled; a closed loop drops it quietly.
+// through), loop.create_future() with the bridge's shared done-callback
+// (which cancels the task when the future is cancelled), then the task is
+// spawned on the bridge's runtime and the future returned. The outcome comes
+// back through the loop's completion queue (an eventfd registered once per
+// loop with loop.add_reader) and is converted and set on the loop's thread,
+// unless the future was cancelled; a closed loop drops it quietly.
 PyObject* run_async(Task task);
+
+// In a child process after fork: the parent's loops and calls are forgotten.
+void forget_loop_queues_after_fork() noexcept;
 
 }  // namespace qv::py

@@ -103,7 +103,9 @@ bool runtime_built(RuntimeKind kind) noexcept {
 
 Runtime* bridge_runtime(std::string& error) {
   if (Runtime* r = g_bridge.load()) return r;
-  return build(g_bridge, g_bridge_mutex, available_cpus(), error);
+  // One I/O worker: each call's work is a few reactor events, and a single
+  // thread needs no strand per call nor wakes idle siblings.
+  return build(g_bridge, g_bridge_mutex, 1, error);
 }
 
 void forget_runtimes_after_fork() noexcept {
