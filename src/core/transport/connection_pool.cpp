@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -234,6 +235,10 @@ void PoolCore::configure_easy(CURL* e) const {
   curl_easy_setopt(e, CURLOPT_TCP_KEEPIDLE, kKeepAliveIdleS);
   curl_easy_setopt(e, CURLOPT_TCP_KEEPINTVL, kKeepAliveIntervalS);
   curl_easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, &on_sockopt);
+  curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &PoolCore::on_open_socket);
+  curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, const_cast<PoolCore*>(this));
+  curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, &PoolCore::on_close_socket);
+  curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, const_cast<PoolCore*>(this));
   curl_easy_setopt(e, CURLOPT_MAXAGE_CONN, kIdleCloseS);
   if (config_.pool_size == 0) curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
   curl_easy_setopt(e, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
@@ -350,16 +355,23 @@ int PoolCore::on_socket(CURL*, curl_socket_t s, int what, void* userp, void*) {
   auto* self = static_cast<PoolCore*>(userp);
   auto it = self->sockets_.find(s);
   if (what == CURL_POLL_REMOVE) {
+    // The transfer is done with the socket, not necessarily the connection:
+    // stop waiting, keep the registration for the next transfer on it.
     if (it != self->sockets_.end()) {
-      it->second->removed = true;
-      error_code ec;
-      it->second->desc.close(ec);
-      self->sockets_.erase(it);
+      SocketWatch& w = *it->second;
+      w.want = 0;
+      if (w.reading || w.writing) {
+        ++w.epoch;
+        w.reading = w.writing = false;
+        error_code ec;
+        w.desc.cancel(ec);
+      }
     }
     return 0;
   }
   if (!self->strand_) return -1;
   std::shared_ptr<SocketWatch> watch;
+  int newly_wanted = 0;  // on a kept registration
   if (it == self->sockets_.end()) {
     const int dup_fd = ::fcntl(s, F_DUPFD_CLOEXEC, 0);
     if (dup_fd < 0) return -1;
@@ -373,17 +385,67 @@ int PoolCore::on_socket(CURL*, curl_socket_t s, int what, void* userp, void*) {
     self->sockets_.emplace(s, watch);
   } else {
     watch = it->second;
+    newly_wanted = what & ~watch->want;
   }
   watch->want = what;
   self->arm(watch);
+  // A kept registration is edge-triggered: readiness that came before the
+  // wait was queued (an answer already there, a socket already writable)
+  // raised its edge already, so look once.
+  if (newly_wanted) {
+    asio::post(*self->strand_, [weak = self->weak_from_this(), watch, newly_wanted,
+                                epoch = watch->epoch] {
+      if (watch->epoch != epoch) return;
+      if (auto pool = weak.lock()) pool->check_ready(watch, newly_wanted);
+    });
+  }
   return 0;
+}
+
+void PoolCore::check_ready(const std::shared_ptr<SocketWatch>& w, int wanted) {
+  wanted &= w->want;
+  if (w->removed || !wanted) return;
+  pollfd p{w->fd, static_cast<short>(((wanted & CURL_POLL_IN) ? POLLIN : 0) |
+                                     ((wanted & CURL_POLL_OUT) ? POLLOUT : 0)),
+           0};
+  if (::poll(&p, 1, 0) <= 0) return;
+  if ((wanted & CURL_POLL_IN) && (p.revents & (POLLIN | POLLERR | POLLHUP))) on_ready(w, CURL_CSELECT_IN);
+  if ((wanted & CURL_POLL_OUT) && (p.revents & (POLLOUT | POLLERR | POLLHUP)) && !w->removed)
+    on_ready(w, CURL_CSELECT_OUT);
+}
+
+// libcurl opens and closes its sockets through these two, so a watch never
+// outlives its socket, and a new socket that gets the number of a closed one
+// never meets the old registration.
+curl_socket_t PoolCore::on_open_socket(void* userp, curlsocktype, curl_sockaddr* address) {
+  const curl_socket_t s = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+  if (s != CURL_SOCKET_BAD) static_cast<PoolCore*>(userp)->forget_socket(s);
+  return s;
+}
+
+int PoolCore::on_close_socket(void* userp, curl_socket_t s) {
+  static_cast<PoolCore*>(userp)->forget_socket(s);
+  return ::close(s) == 0 ? 0 : 1;
+}
+
+void PoolCore::forget_socket(curl_socket_t s) {
+  auto it = sockets_.find(s);
+  if (it == sockets_.end()) return;
+  SocketWatch& w = *it->second;
+  w.removed = true;
+  ++w.epoch;
+  error_code ec;
+  w.desc.close(ec);
+  sockets_.erase(it);
 }
 
 void PoolCore::arm(const std::shared_ptr<SocketWatch>& w) {
   using Desc = asio::posix::stream_descriptor;
+  if (w->removed) return;
   if ((w->want & CURL_POLL_IN) && !w->reading) {
     w->reading = true;
-    w->desc.async_wait(Desc::wait_read, [weak = weak_from_this(), w](const error_code& ec) {
+    w->desc.async_wait(Desc::wait_read, [weak = weak_from_this(), w, epoch = w->epoch](const error_code& ec) {
+      if (epoch != w->epoch) return;
       w->reading = false;
       if (ec || w->removed) return;
       if (auto self = weak.lock()) self->on_ready(w, CURL_CSELECT_IN);
@@ -391,7 +453,8 @@ void PoolCore::arm(const std::shared_ptr<SocketWatch>& w) {
   }
   if ((w->want & CURL_POLL_OUT) && !w->writing) {
     w->writing = true;
-    w->desc.async_wait(Desc::wait_write, [weak = weak_from_this(), w](const error_code& ec) {
+    w->desc.async_wait(Desc::wait_write, [weak = weak_from_this(), w, epoch = w->epoch](const error_code& ec) {
+      if (epoch != w->epoch) return;
       w->writing = false;
       if (ec || w->removed) return;
       if (auto self = weak.lock()) self->on_ready(w, CURL_CSELECT_OUT);

@@ -59,17 +59,21 @@ struct Transfer {
 };
 
 // One socket libcurl asked us to watch. We watch a dup of its descriptor, so
-// the registration with the reactor never outlives or aliases curl's own fd
-// (curl may close it before telling us to stop watching).
+// the registration with the reactor never aliases curl's own fd. The watch
+// lives as long as the socket: when a transfer ends on a kept-alive
+// connection libcurl stops asking, and the waits are cancelled but the
+// registration stays for the next transfer; it goes when libcurl closes the
+// socket (or opens another one under the same number).
 struct SocketWatch {
   SocketWatch(const boost::asio::strand<boost::asio::any_io_executor>& ex, curl_socket_t s)
       : fd(s), desc(ex) {}
   curl_socket_t fd;
   boost::asio::posix::stream_descriptor desc;
-  int want = 0;  // CURL_POLL_IN / OUT / INOUT
+  int want = 0;  // CURL_POLL_IN / OUT / INOUT; 0 while the connection is idle
   bool reading = false;
   bool writing = false;
-  bool removed = false;
+  bool removed = false;     // closed: no wait may start again
+  std::uint64_t epoch = 0;  // bumped when the waits are cancelled; stale completions are ignored
 };
 
 class PoolCore : public std::enable_shared_from_this<PoolCore> {
@@ -97,6 +101,10 @@ class PoolCore : public std::enable_shared_from_this<PoolCore> {
  private:
   static int on_socket(CURL* easy, curl_socket_t s, int what, void* userp, void* socketp);
   static int on_timer(CURLM* multi, long timeout_ms, void* userp);
+  static curl_socket_t on_open_socket(void* userp, curlsocktype purpose, curl_sockaddr* address);
+  static int on_close_socket(void* userp, curl_socket_t s);
+  void forget_socket(curl_socket_t s);
+  void check_ready(const std::shared_ptr<SocketWatch>& w, int wanted);
   void arm(const std::shared_ptr<SocketWatch>& w);
   void on_ready(const std::shared_ptr<SocketWatch>& w, int flag);
   void on_timeout();
