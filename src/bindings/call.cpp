@@ -4,6 +4,7 @@
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 
 #include <sys/eventfd.h>
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "bindings/lifecycle.hpp"
 #include "bindings/py.hpp"
 #include "bindings/runtime.hpp"
+#include "core/transport/connection_pool.hpp"
 
 namespace qv::py {
 namespace asio = boost::asio;
@@ -36,39 +39,71 @@ Yield settle(std::exception_ptr e, Yield y) {
 
 }  // namespace
 
+namespace {
+
+// What a thread needs to drive its blocking calls itself: a context run only
+// while one of its calls is in flight, and its own connection pools. Made on
+// the thread's first blocking call, destroyed when the thread ends (pools
+// before the context). At interpreter exit, or in a child process after fork
+// (the parent's registrations live in a shared epoll instance), it is left
+// alone instead.
+struct Driver {
+  Driver() : pools(io.get_executor()) {}
+  asio::io_context io{1};
+  core::ThreadPools pools;
+  pid_t pid = ::getpid();
+};
+
+struct DriverSlot {
+  Driver* driver = nullptr;
+  ~DriverSlot() {
+    if (driver && !shutting_down() && driver->pid == ::getpid()) delete driver;
+  }
+};
+
+thread_local DriverSlot t_driver;
+thread_local bool t_driving = false;  // a blocking call is being driven on this thread
+
+Driver& this_thread_driver() {
+  if (t_driver.driver && t_driver.driver->pid != ::getpid()) t_driver.driver = nullptr;  // the parent's
+  if (!t_driver.driver) t_driver.driver = new Driver();
+  return *t_driver.driver;
+}
+
+}  // namespace
+
 PyObject* run_blocking(Task task) {
-  if (on_runtime_thread()) {
+  if (on_runtime_thread() || t_driving) {
     return raise_panic("a blocking call cannot be made from a thread of the module's runtime");
   }
   if (shutting_down()) return raise_shutting_down();
-  struct Done {
-    std::mutex m;
-    std::condition_variable cv;
-    bool done = false;
-    Yield y;
-  };
-  auto done = std::make_shared<Done>();
+  std::optional<Yield> out;
   std::string error;
   bool built = true;
   {
     AllowThreads released;
-    if (Runtime* rt = blocking_runtime(error)) {
-      asio::co_spawn(rt->executor(), std::move(task), [done](std::exception_ptr e, Yield y) {
-        Yield out = settle(e, std::move(y));
-        std::lock_guard lock(done->m);
-        done->y = std::move(out);
-        done->done = true;
-        done->cv.notify_one();
+    // The runtime's single worker stays for work that no call drives.
+    if (blocking_runtime(error)) {
+      Driver& d = this_thread_driver();
+      t_driving = true;
+      core::ThreadPools::Scope scope(d.pools);
+      asio::co_spawn(d.io, std::move(task), [&out](std::exception_ptr e, Yield y) {
+        out = settle(e, std::move(y));
       });
-      std::unique_lock lock(done->m);
-      done->cv.wait(lock, [&] { return done->done; });
+      d.io.restart();
+      // Handlers of earlier calls may still be queued (cancelled waits, an
+      // armed timer), so run until this call's own completion, not until idle.
+      while (!out) {
+        if (d.io.run_one() == 0) d.io.restart();
+      }
+      t_driving = false;
     } else {
       built = false;
     }
     restore_or_park(released);
   }
   if (!built) return raise_panic("failed to build the blocking runtime: " + error);
-  return std::move(done->y).to_python();
+  return std::move(*out).to_python();
 }
 
 namespace {

@@ -9,10 +9,12 @@
 
 namespace qv::py {
 
-// Blocking shape: releases the interpreter lock, runs the task on the
-// blocking runtime, takes the lock back and builds the result or raises.
-// On a runtime worker thread it raises the panic exception instead of
-// waiting for itself.
+// Blocking shape: releases the interpreter lock and drives the task on the
+// calling thread, on a context of the thread's own with connection pools of
+// its own (threads sharing one client never share a multi handle, so no
+// request waits for another thread), takes the lock back and builds the
+// result or raises. On a runtime worker thread, or from within a blocking
+// call's task, it raises the panic exception instead of waiting for itself.
 PyObject* run_blocking(Task task);
 
 // Asynchronous shape: asyncio.get_running_loop() (its RuntimeError passes

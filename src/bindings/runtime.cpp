@@ -94,7 +94,9 @@ unsigned available_cpus() {
 
 Runtime* blocking_runtime(std::string& error) {
   if (Runtime* r = g_blocking.load()) return r;
-  return build(g_blocking, g_blocking_mutex, available_cpus(), error);
+  // Blocking calls are driven on their callers' threads; the runtime keeps
+  // one worker for work no call drives.
+  return build(g_blocking, g_blocking_mutex, 1, error);
 }
 
 bool runtime_built(RuntimeKind kind) noexcept {

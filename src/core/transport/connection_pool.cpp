@@ -11,6 +11,7 @@
 #include <chrono>
 #include <climits>
 #include <tuple>
+#include <unordered_map>
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/post.hpp>
@@ -544,6 +545,47 @@ void PoolCore::drain_done() {
 
 }  // namespace detail
 
+namespace {
+thread_local ThreadPools* t_thread_pools = nullptr;
+}
+
+struct ThreadPools::Impl {
+  asio::any_io_executor executor;
+  asio::execution_context* context = nullptr;
+  struct Entry {
+    std::weak_ptr<detail::PoolCore> shared;  // also tells a reused address apart
+    std::shared_ptr<detail::PoolCore> own;
+  };
+  std::unordered_map<const detail::PoolCore*, Entry> pools;
+  std::size_t prune_at = 8;
+
+  std::shared_ptr<detail::PoolCore> own_for(const std::shared_ptr<detail::PoolCore>& shared) {
+    auto it = pools.find(shared.get());
+    if (it != pools.end() && !it->second.shared.expired()) return it->second.own;
+    if (pools.size() >= prune_at) {
+      // Pools of clients that are gone close their connections here.
+      std::erase_if(pools, [](const auto& kv) { return kv.second.shared.expired(); });
+      prune_at = pools.size() * 2 + 8;
+    }
+    auto own = std::make_shared<detail::PoolCore>(shared->config());
+    if (!own->ok()) return nullptr;
+    own->bind(executor);
+    pools[shared.get()] = Entry{shared, own};
+    return own;
+  }
+};
+
+ThreadPools::ThreadPools(asio::any_io_executor ex) : impl_(std::make_unique<Impl>()) {
+  impl_->context = &asio::query(ex, asio::execution::context);
+  impl_->executor = std::move(ex);
+}
+ThreadPools::~ThreadPools() = default;
+
+ThreadPools::Scope::Scope(ThreadPools& pools) noexcept : previous_(t_thread_pools) {
+  t_thread_pools = &pools;
+}
+ThreadPools::Scope::~Scope() { t_thread_pools = previous_; }
+
 ConnectionPool::ConnectionPool(std::shared_ptr<detail::PoolCore> core) noexcept
     : core_(std::move(core)) {}
 
@@ -576,15 +618,23 @@ asio::awaitable<Result<Response, TransportError>> ConnectionPool::send(RequestSp
   }
 
   const auto ex = co_await asio::this_coro::executor;
-  core_->bind(ex);
+  std::shared_ptr<detail::PoolCore> core = core_;
+  // Matched by context, so strands over the thread's context count too.
+  if (ThreadPools* own = t_thread_pools;
+      own && &asio::query(ex, asio::execution::context) == own->impl_->context) {
+    core = own->impl_->own_for(core_);
+    if (!core) co_return Err{TransportError(TransportErrorKind::Send, std::move(shown))};
+  } else {
+    core->bind(ex);
+  }
 
   auto t = std::make_shared<Transfer>();
-  t->pool = core_;
+  t->pool = core;
   t->url = std::move(spec.url);
   t->display_url = std::move(shown);
   t->request_body = std::move(spec.body);
   t->events.emplace(ex, 2);
-  t->easy = core_->take_easy();
+  t->easy = core->take_easy();
   if (!t->easy) co_return Err{TransportError(TransportErrorKind::Send, t->display_url)};
 
   // Headers: ours first, then the caller's. "Name:" with no value would make
@@ -628,7 +678,7 @@ asio::awaitable<Result<Response, TransportError>> ConnectionPool::send(RequestSp
   // From here the Response owns the transfer: leaving early (an error or the
   // coroutine being cancelled) aborts it on the strand.
   Response owner(t);
-  asio::post(core_->strand(), [t] { t->pool->add(t); });
+  asio::post(core->strand(), [t] { t->pool->add(t); });
   error_code ec;
   try {
     std::tie(ec) = co_await t->events->async_receive(asio::as_tuple(asio::use_awaitable));

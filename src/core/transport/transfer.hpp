@@ -84,6 +84,7 @@ class PoolCore : public std::enable_shared_from_this<PoolCore> {
   PoolCore& operator=(const PoolCore&) = delete;
 
   bool ok() const noexcept { return multi_ != nullptr; }
+  const PoolConfig& config() const noexcept { return config_; }
   void bind(const boost::asio::any_io_executor& ex);
   const boost::asio::strand<boost::asio::any_io_executor>& strand() const { return *strand_; }
 
