@@ -166,8 +166,33 @@ Transfer::~Transfer() {
   if (header_list) curl_slist_free_all(header_list);
 }
 
-PoolCore::PoolCore(PoolConfig config) : config_(std::move(config)) {
+CurlShare::CurlShare() {
+  share_ = curl_share_init();
+  if (!share_) return;
+  curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &CurlShare::lock);
+  curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &CurlShare::unlock);
+  curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
+  curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+  curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+}
+
+CurlShare::~CurlShare() {
+  if (share_) curl_share_cleanup(share_);
+}
+
+void CurlShare::lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+  static_cast<CurlShare*>(user)->locks_[data].lock();
+}
+
+void CurlShare::unlock(CURL*, curl_lock_data data, void* user) {
+  static_cast<CurlShare*>(user)->locks_[data].unlock();
+}
+
+PoolCore::PoolCore(PoolConfig config, std::shared_ptr<CurlShare> share)
+    : config_(std::move(config)), share_(std::move(share)) {
   if (!ensure_curl_global()) return;
+  if (!share_) share_ = std::make_shared<CurlShare>();
+  if (!share_->get()) return;
   if (TrustStore::backend_supported()) {
     if (config_.extra_roots_pem.empty()) {
       // Parsed once per process and never freed, so no exit-time ordering
@@ -226,6 +251,7 @@ CURL* PoolCore::new_easy() const {
 
 void PoolCore::configure_easy(CURL* e) const {
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_SHARE, share_->get());
   curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -567,7 +593,7 @@ struct ThreadPools::Impl {
       std::erase_if(pools, [](const auto& kv) { return kv.second.shared.expired(); });
       prune_at = pools.size() * 2 + 8;
     }
-    auto own = std::make_shared<detail::PoolCore>(shared->config());
+    auto own = std::make_shared<detail::PoolCore>(shared->config(), shared->share());
     if (!own->ok()) return nullptr;
     own->bind(executor);
     pools[shared.get()] = Entry{shared, own};

@@ -76,15 +76,35 @@ struct SocketWatch {
   std::uint64_t epoch = 0;  // bumped when the waits are cancelled; stale completions are ignored
 };
 
+// What the pools made from one client's pool share across threads: TLS
+// sessions and resolved names (connections stay with their pool). Every
+// easy handle of those pools is attached to it; it outlives them all.
+class CurlShare {
+ public:
+  CurlShare();
+  ~CurlShare();
+  CurlShare(const CurlShare&) = delete;
+  CurlShare& operator=(const CurlShare&) = delete;
+  CURLSH* get() const noexcept { return share_; }
+
+ private:
+  static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user);
+  static void unlock(CURL*, curl_lock_data data, void* user);
+  CURLSH* share_ = nullptr;
+  std::mutex locks_[CURL_LOCK_DATA_LAST];
+};
+
 class PoolCore : public std::enable_shared_from_this<PoolCore> {
  public:
-  explicit PoolCore(PoolConfig config);
+  // `share`: the share of the pool this one is made from; none makes a new one.
+  explicit PoolCore(PoolConfig config, std::shared_ptr<CurlShare> share = nullptr);
   ~PoolCore();
   PoolCore(const PoolCore&) = delete;
   PoolCore& operator=(const PoolCore&) = delete;
 
   bool ok() const noexcept { return multi_ != nullptr; }
   const PoolConfig& config() const noexcept { return config_; }
+  const std::shared_ptr<CurlShare>& share() const noexcept { return share_; }
   void bind(const boost::asio::any_io_executor& ex);
   const boost::asio::strand<boost::asio::any_io_executor>& strand() const { return *strand_; }
 
@@ -116,6 +136,7 @@ class PoolCore : public std::enable_shared_from_this<PoolCore> {
   void configure_easy(CURL* e) const;
 
   PoolConfig config_;
+  std::shared_ptr<CurlShare> share_;  // destroyed after the handles below
   const TrustStore* trust_ = nullptr;     // the roots libcurl's TLS contexts verify against
   std::unique_ptr<TrustStore> own_trust_;  // when extra roots are configured
   std::string roots_;  // PEM fallback for a TLS backend without store support
