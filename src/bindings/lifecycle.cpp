@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "bindings/call.hpp"
 #include "bindings/runtime.hpp"
 
 namespace qv::py {
@@ -43,6 +44,7 @@ PyMethodDef kExitHook = {"_quorvane_exit_hook", &on_exit, METH_NOARGS, nullptr};
 // forking thread, which holds the interpreter lock.
 PyObject* after_fork_in_child(PyObject*, PyObject*) {
   forget_runtimes_after_fork();
+  forget_loop_queues_after_fork();
   g_mutex = new std::mutex();
   g_idle = new std::condition_variable();
   g_closing = false;

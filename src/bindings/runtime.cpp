@@ -94,7 +94,9 @@ unsigned available_cpus() {
 
 Runtime* blocking_runtime(std::string& error) {
   if (Runtime* r = g_blocking.load()) return r;
-  return build(g_blocking, g_blocking_mutex, available_cpus(), error);
+  // Blocking calls are driven on their callers' threads; the runtime keeps
+  // one worker for work no call drives.
+  return build(g_blocking, g_blocking_mutex, 1, error);
 }
 
 bool runtime_built(RuntimeKind kind) noexcept {
@@ -103,7 +105,9 @@ bool runtime_built(RuntimeKind kind) noexcept {
 
 Runtime* bridge_runtime(std::string& error) {
   if (Runtime* r = g_bridge.load()) return r;
-  return build(g_bridge, g_bridge_mutex, available_cpus(), error);
+  // One I/O worker: each call's work is a few reactor events, and a single
+  // thread needs no strand per call nor wakes idle siblings.
+  return build(g_bridge, g_bridge_mutex, 1, error);
 }
 
 void forget_runtimes_after_fork() noexcept {

@@ -1,5 +1,6 @@
-// The two process-wide runtimes: the blocking runtime behind every Sync
-// class, and the asyncio bridge's runtime behind every asynchronous class.
+// The two process-wide runtimes: the blocking runtime of the Sync classes
+// (their calls are driven on the calling threads; it keeps one worker), and
+// the asyncio bridge's runtime behind every asynchronous class (one worker).
 // They share nothing, are built on first use and never destroyed (a child
 // process after fork forgets them and builds its own).
 #pragma once

@@ -101,6 +101,54 @@ def test_cancellation_drops_the_request_and_returns_the_permit(kit, server):
     assert time.monotonic() - t0 < 2.5
 
 
+def test_several_loops_in_several_threads_each_get_their_own_answers(kit, server):
+    for i in range(4):
+        server.script(f"/t{i}", Answer(200, json_body={"conditionId": f"c{i}", "p": i / 4}, delay=0.05))
+    results, errors = {}, []
+
+    def run_loop(i):
+        async def main():
+            k = kit.Kit(base_url=server.url, max_concurrent=4)
+            futures = [k.fetch(f"/t{i}") for _ in range(6)] + [k.echo(f"e{i}-{n}") for n in range(6)]
+            for fut in futures:
+                assert fut.get_loop() is asyncio.get_running_loop()
+            return await asyncio.gather(*futures)
+
+        try:
+            results[i] = asyncio.run(main())
+        except BaseException as e:  # reported below, with the thread's index
+            errors.append((i, repr(e)))
+
+    threads = [threading.Thread(target=run_loop, args=(i,)) for i in range(4)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join(30)
+    assert errors == [] and sorted(results) == [0, 1, 2, 3]
+    for i, out in results.items():
+        assert [(r.condition_id, r.price) for r in out[:6]] == [(f"c{i}", i / 4)] * 6
+        assert [str(r) for r in out[6:]] == [f'{{"text":"e{i}-{n}"}}' for n in range(6)]
+
+
+def test_a_loop_closed_with_a_call_in_flight_drops_its_answer_quietly(kit, server):
+    server.script("/slow", Answer(200, json_body={}, delay=0.3))
+    loop = asyncio.new_event_loop()
+
+    async def start():
+        return kit.Kit(base_url=server.url).fetch("/slow")
+
+    fut = loop.run_until_complete(start())
+    loop.close()
+    assert server.wait_for_requests(1)
+    time.sleep(0.6)  # the answer arrives after the loop has gone
+
+    async def again():
+        return await kit.Kit(base_url=server.url).fetch("/slow")
+
+    assert asyncio.run(again()).condition_id is None
+    assert not fut.done()
+
+
 def test_fetch_sends_the_query_pairs_in_order(kit, server):
     server.script("/q", Answer(200, json_body={}))
     k = kit.KitSync(base_url=server.url)

@@ -163,3 +163,37 @@ def test_answer_order_is_kept_and_calls_share_nothing(twin, data_server):
     second = twin.run(lambda a: a.leaderboard().get())
     assert [r.rank for r in first] == ["1", "2"]
     assert first is not second and first[0] is not second[0]
+
+
+def test_thirty_two_threads_share_one_blocking_client(data_server):
+    import threading
+
+    calls = [
+        lambda a: a.trades().list(),
+        lambda a: a.holders().list(["m1"]),
+        lambda a: a.open_interest().get(),
+        lambda a: a.leaderboard().get(),
+    ]
+    api = q.DataApiSync(base_url=data_server.url)
+    expected = [[r.to_dict() for r in call(api)] for call in calls]
+    barrier = threading.Barrier(32)
+    wrong, errors = [], []
+
+    def worker(i):
+        try:
+            barrier.wait(10)
+            for n in range(6):
+                k = (i + n) % len(calls)
+                got = [r.to_dict() for r in calls[k](api)]
+                if got != expected[k]:
+                    wrong.append((i, n, k))
+        except BaseException as e:  # reported below, with the thread's index
+            errors.append((i, repr(e)))
+
+    threads = [threading.Thread(target=worker, args=(i,)) for i in range(32)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join(60)
+    assert errors == [] and wrong == []
+    assert len(data_server.requests) == len(calls) + 32 * 6

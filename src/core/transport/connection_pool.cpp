@@ -4,12 +4,14 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <climits>
 #include <tuple>
+#include <unordered_map>
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/post.hpp>
@@ -174,8 +176,33 @@ Transfer::~Transfer() {
   if (header_list) curl_slist_free_all(header_list);
 }
 
-PoolCore::PoolCore(PoolConfig config) : config_(std::move(config)) {
+CurlShare::CurlShare() {
+  share_ = curl_share_init();
+  if (!share_) return;
+  curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &CurlShare::lock);
+  curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &CurlShare::unlock);
+  curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
+  curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+  curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+}
+
+CurlShare::~CurlShare() {
+  if (share_) curl_share_cleanup(share_);
+}
+
+void CurlShare::lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+  static_cast<CurlShare*>(user)->locks_[data].lock();
+}
+
+void CurlShare::unlock(CURL*, curl_lock_data data, void* user) {
+  static_cast<CurlShare*>(user)->locks_[data].unlock();
+}
+
+PoolCore::PoolCore(PoolConfig config, std::shared_ptr<CurlShare> share)
+    : config_(std::move(config)), share_(std::move(share)) {
   if (!ensure_curl_global()) return;
+  if (!share_) share_ = std::make_shared<CurlShare>();
+  if (!share_->get()) return;
   if (TrustStore::backend_supported()) {
     if (config_.extra_roots_pem.empty()) {
       // Parsed once per process and never freed, so no exit-time ordering
@@ -234,6 +261,7 @@ CURL* PoolCore::new_easy() const {
 
 void PoolCore::configure_easy(CURL* e) const {
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_SHARE, share_->get());
   curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -244,6 +272,10 @@ void PoolCore::configure_easy(CURL* e) const {
   curl_easy_setopt(e, CURLOPT_TCP_KEEPIDLE, kKeepAliveIdleS);
   curl_easy_setopt(e, CURLOPT_TCP_KEEPINTVL, kKeepAliveIntervalS);
   curl_easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, &on_sockopt);
+  curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &PoolCore::on_open_socket);
+  curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, const_cast<PoolCore*>(this));
+  curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, &PoolCore::on_close_socket);
+  curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, const_cast<PoolCore*>(this));
   curl_easy_setopt(e, CURLOPT_MAXAGE_CONN, kIdleCloseS);
   if (config_.pool_size == 0) curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
   curl_easy_setopt(e, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
@@ -360,16 +392,23 @@ int PoolCore::on_socket(CURL*, curl_socket_t s, int what, void* userp, void*) {
   auto* self = static_cast<PoolCore*>(userp);
   auto it = self->sockets_.find(s);
   if (what == CURL_POLL_REMOVE) {
+    // The transfer is done with the socket, not necessarily the connection:
+    // stop waiting, keep the registration for the next transfer on it.
     if (it != self->sockets_.end()) {
-      it->second->removed = true;
-      error_code ec;
-      it->second->desc.close(ec);
-      self->sockets_.erase(it);
+      SocketWatch& w = *it->second;
+      w.want = 0;
+      if (w.reading || w.writing) {
+        ++w.epoch;
+        w.reading = w.writing = false;
+        error_code ec;
+        w.desc.cancel(ec);
+      }
     }
     return 0;
   }
   if (!self->strand_) return -1;
   std::shared_ptr<SocketWatch> watch;
+  int newly_wanted = 0;  // on a kept registration
   if (it == self->sockets_.end()) {
     const int dup_fd = ::fcntl(s, F_DUPFD_CLOEXEC, 0);
     if (dup_fd < 0) return -1;
@@ -383,17 +422,67 @@ int PoolCore::on_socket(CURL*, curl_socket_t s, int what, void* userp, void*) {
     self->sockets_.emplace(s, watch);
   } else {
     watch = it->second;
+    newly_wanted = what & ~watch->want;
   }
   watch->want = what;
   self->arm(watch);
+  // A kept registration is edge-triggered: readiness that came before the
+  // wait was queued (an answer already there, a socket already writable)
+  // raised its edge already, so look once.
+  if (newly_wanted) {
+    asio::post(*self->strand_, [weak = self->weak_from_this(), watch, newly_wanted,
+                                epoch = watch->epoch] {
+      if (watch->epoch != epoch) return;
+      if (auto pool = weak.lock()) pool->check_ready(watch, newly_wanted);
+    });
+  }
   return 0;
+}
+
+void PoolCore::check_ready(const std::shared_ptr<SocketWatch>& w, int wanted) {
+  wanted &= w->want;
+  if (w->removed || !wanted) return;
+  pollfd p{w->fd, static_cast<short>(((wanted & CURL_POLL_IN) ? POLLIN : 0) |
+                                     ((wanted & CURL_POLL_OUT) ? POLLOUT : 0)),
+           0};
+  if (::poll(&p, 1, 0) <= 0) return;
+  if ((wanted & CURL_POLL_IN) && (p.revents & (POLLIN | POLLERR | POLLHUP))) on_ready(w, CURL_CSELECT_IN);
+  if ((wanted & CURL_POLL_OUT) && (p.revents & (POLLOUT | POLLERR | POLLHUP)) && !w->removed)
+    on_ready(w, CURL_CSELECT_OUT);
+}
+
+// libcurl opens and closes its sockets through these two, so a watch never
+// outlives its socket, and a new socket that gets the number of a closed one
+// never meets the old registration.
+curl_socket_t PoolCore::on_open_socket(void* userp, curlsocktype, curl_sockaddr* address) {
+  const curl_socket_t s = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+  if (s != CURL_SOCKET_BAD) static_cast<PoolCore*>(userp)->forget_socket(s);
+  return s;
+}
+
+int PoolCore::on_close_socket(void* userp, curl_socket_t s) {
+  static_cast<PoolCore*>(userp)->forget_socket(s);
+  return ::close(s) == 0 ? 0 : 1;
+}
+
+void PoolCore::forget_socket(curl_socket_t s) {
+  auto it = sockets_.find(s);
+  if (it == sockets_.end()) return;
+  SocketWatch& w = *it->second;
+  w.removed = true;
+  ++w.epoch;
+  error_code ec;
+  w.desc.close(ec);
+  sockets_.erase(it);
 }
 
 void PoolCore::arm(const std::shared_ptr<SocketWatch>& w) {
   using Desc = asio::posix::stream_descriptor;
+  if (w->removed) return;
   if ((w->want & CURL_POLL_IN) && !w->reading) {
     w->reading = true;
-    w->desc.async_wait(Desc::wait_read, [weak = weak_from_this(), w](const error_code& ec) {
+    w->desc.async_wait(Desc::wait_read, [weak = weak_from_this(), w, epoch = w->epoch](const error_code& ec) {
+      if (epoch != w->epoch) return;
       w->reading = false;
       if (ec || w->removed) return;
       if (auto self = weak.lock()) self->on_ready(w, CURL_CSELECT_IN);
@@ -401,7 +490,8 @@ void PoolCore::arm(const std::shared_ptr<SocketWatch>& w) {
   }
   if ((w->want & CURL_POLL_OUT) && !w->writing) {
     w->writing = true;
-    w->desc.async_wait(Desc::wait_write, [weak = weak_from_this(), w](const error_code& ec) {
+    w->desc.async_wait(Desc::wait_write, [weak = weak_from_this(), w, epoch = w->epoch](const error_code& ec) {
+      if (epoch != w->epoch) return;
       w->writing = false;
       if (ec || w->removed) return;
       if (auto self = weak.lock()) self->on_ready(w, CURL_CSELECT_OUT);
@@ -491,6 +581,47 @@ void PoolCore::drain_done() {
 
 }  // namespace detail
 
+namespace {
+thread_local ThreadPools* t_thread_pools = nullptr;
+}
+
+struct ThreadPools::Impl {
+  asio::any_io_executor executor;
+  asio::execution_context* context = nullptr;
+  struct Entry {
+    std::weak_ptr<detail::PoolCore> shared;  // also tells a reused address apart
+    std::shared_ptr<detail::PoolCore> own;
+  };
+  std::unordered_map<const detail::PoolCore*, Entry> pools;
+  std::size_t prune_at = 8;
+
+  std::shared_ptr<detail::PoolCore> own_for(const std::shared_ptr<detail::PoolCore>& shared) {
+    auto it = pools.find(shared.get());
+    if (it != pools.end() && !it->second.shared.expired()) return it->second.own;
+    if (pools.size() >= prune_at) {
+      // Pools of clients that are gone close their connections here.
+      std::erase_if(pools, [](const auto& kv) { return kv.second.shared.expired(); });
+      prune_at = pools.size() * 2 + 8;
+    }
+    auto own = std::make_shared<detail::PoolCore>(shared->config(), shared->share());
+    if (!own->ok()) return nullptr;
+    own->bind(executor);
+    pools[shared.get()] = Entry{shared, own};
+    return own;
+  }
+};
+
+ThreadPools::ThreadPools(asio::any_io_executor ex) : impl_(std::make_unique<Impl>()) {
+  impl_->context = &asio::query(ex, asio::execution::context);
+  impl_->executor = std::move(ex);
+}
+ThreadPools::~ThreadPools() = default;
+
+ThreadPools::Scope::Scope(ThreadPools& pools) noexcept : previous_(t_thread_pools) {
+  t_thread_pools = &pools;
+}
+ThreadPools::Scope::~Scope() { t_thread_pools = previous_; }
+
 ConnectionPool::ConnectionPool(std::shared_ptr<detail::PoolCore> core) noexcept
     : core_(std::move(core)) {}
 
@@ -523,15 +654,23 @@ asio::awaitable<Result<Response, TransportError>> ConnectionPool::send(RequestSp
   }
 
   const auto ex = co_await asio::this_coro::executor;
-  core_->bind(ex);
+  std::shared_ptr<detail::PoolCore> core = core_;
+  // Matched by context, so strands over the thread's context count too.
+  if (ThreadPools* own = t_thread_pools;
+      own && &asio::query(ex, asio::execution::context) == own->impl_->context) {
+    core = own->impl_->own_for(core_);
+    if (!core) co_return Err{TransportError(TransportErrorKind::Send, std::move(shown))};
+  } else {
+    core->bind(ex);
+  }
 
   auto t = std::make_shared<Transfer>();
-  t->pool = core_;
+  t->pool = core;
   t->url = std::move(spec.url);
   t->display_url = std::move(shown);
   t->request_body = std::move(spec.body);
   t->events.emplace(ex, 2);
-  t->easy = core_->take_easy();
+  t->easy = core->take_easy();
   if (!t->easy) co_return Err{TransportError(TransportErrorKind::Send, t->display_url)};
 
   // Headers: ours first, then the caller's. "Name:" with no value would make
@@ -575,7 +714,7 @@ asio::awaitable<Result<Response, TransportError>> ConnectionPool::send(RequestSp
   // From here the Response owns the transfer: leaving early (an error or the
   // coroutine being cancelled) aborts it on the strand.
   Response owner(t);
-  asio::post(core_->strand(), [t] { t->pool->add(t); });
+  asio::post(core->strand(), [t] { t->pool->add(t); });
   error_code ec;
   try {
     std::tie(ec) = co_await t->events->async_receive(asio::as_tuple(asio::use_awaitable));

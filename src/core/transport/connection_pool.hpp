@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
 
 #include "core/transport/header.hpp"
@@ -47,6 +48,38 @@ struct RequestSpec {
   std::string display_url;          // for error texts (password masked); empty: url
   std::vector<Header> headers;      // beyond "accept: */*"; a same-named one replaces it
   std::optional<std::string> body;  // sent with its length; no content type is implied
+};
+
+// The connection pools of one thread that drives its own requests on an
+// execution context of its own (a blocking call run on the calling thread).
+// While a Scope is open on that thread, a request sent from a coroutine on
+// that context goes through a pool of the thread's own, made on first use
+// for each shared pool with the same settings: its connections, event
+// registrations and timers belong to the thread, so nothing crosses to
+// another thread and threads sharing one client never share a multi handle.
+// Made, used and destroyed on its thread, before the context it was given.
+class ThreadPools {
+ public:
+  explicit ThreadPools(boost::asio::any_io_executor ex);
+  ~ThreadPools();
+  ThreadPools(const ThreadPools&) = delete;
+  ThreadPools& operator=(const ThreadPools&) = delete;
+
+  class Scope {
+   public:
+    explicit Scope(ThreadPools& pools) noexcept;
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    ThreadPools* previous_;
+  };
+
+ private:
+  friend class ConnectionPool;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 class ConnectionPool {

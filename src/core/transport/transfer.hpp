@@ -59,27 +59,52 @@ struct Transfer {
 };
 
 // One socket libcurl asked us to watch. We watch a dup of its descriptor, so
-// the registration with the reactor never outlives or aliases curl's own fd
-// (curl may close it before telling us to stop watching).
+// the registration with the reactor never aliases curl's own fd. The watch
+// lives as long as the socket: when a transfer ends on a kept-alive
+// connection libcurl stops asking, and the waits are cancelled but the
+// registration stays for the next transfer; it goes when libcurl closes the
+// socket (or opens another one under the same number).
 struct SocketWatch {
   SocketWatch(const boost::asio::strand<boost::asio::any_io_executor>& ex, curl_socket_t s)
       : fd(s), desc(ex) {}
   curl_socket_t fd;
   boost::asio::posix::stream_descriptor desc;
-  int want = 0;  // CURL_POLL_IN / OUT / INOUT
+  int want = 0;  // CURL_POLL_IN / OUT / INOUT; 0 while the connection is idle
   bool reading = false;
   bool writing = false;
-  bool removed = false;
+  bool removed = false;     // closed: no wait may start again
+  std::uint64_t epoch = 0;  // bumped when the waits are cancelled; stale completions are ignored
+};
+
+// What the pools made from one client's pool share across threads: TLS
+// sessions and resolved names (connections stay with their pool). Every
+// easy handle of those pools is attached to it; it outlives them all.
+class CurlShare {
+ public:
+  CurlShare();
+  ~CurlShare();
+  CurlShare(const CurlShare&) = delete;
+  CurlShare& operator=(const CurlShare&) = delete;
+  CURLSH* get() const noexcept { return share_; }
+
+ private:
+  static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user);
+  static void unlock(CURL*, curl_lock_data data, void* user);
+  CURLSH* share_ = nullptr;
+  std::mutex locks_[CURL_LOCK_DATA_LAST];
 };
 
 class PoolCore : public std::enable_shared_from_this<PoolCore> {
  public:
-  explicit PoolCore(PoolConfig config);
+  // `share`: the share of the pool this one is made from; none makes a new one.
+  explicit PoolCore(PoolConfig config, std::shared_ptr<CurlShare> share = nullptr);
   ~PoolCore();
   PoolCore(const PoolCore&) = delete;
   PoolCore& operator=(const PoolCore&) = delete;
 
   bool ok() const noexcept { return multi_ != nullptr; }
+  const PoolConfig& config() const noexcept { return config_; }
+  const std::shared_ptr<CurlShare>& share() const noexcept { return share_; }
   void bind(const boost::asio::any_io_executor& ex);
   const boost::asio::strand<boost::asio::any_io_executor>& strand() const { return *strand_; }
 
@@ -97,6 +122,10 @@ class PoolCore : public std::enable_shared_from_this<PoolCore> {
  private:
   static int on_socket(CURL* easy, curl_socket_t s, int what, void* userp, void* socketp);
   static int on_timer(CURLM* multi, long timeout_ms, void* userp);
+  static curl_socket_t on_open_socket(void* userp, curlsocktype purpose, curl_sockaddr* address);
+  static int on_close_socket(void* userp, curl_socket_t s);
+  void forget_socket(curl_socket_t s);
+  void check_ready(const std::shared_ptr<SocketWatch>& w, int wanted);
   void arm(const std::shared_ptr<SocketWatch>& w);
   void on_ready(const std::shared_ptr<SocketWatch>& w, int flag);
   void on_timeout();
@@ -107,6 +136,7 @@ class PoolCore : public std::enable_shared_from_this<PoolCore> {
   void configure_easy(CURL* e) const;
 
   PoolConfig config_;
+  std::shared_ptr<CurlShare> share_;  // destroyed after the handles below
   const TrustStore* trust_ = nullptr;     // the roots libcurl's TLS contexts verify against
   std::unique_ptr<TrustStore> own_trust_;  // when extra roots are configured
   std::string roots_;  // PEM fallback for a TLS backend without store support

@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <boost/asio/cancellation_signal.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include "core/transport/connection_pool.hpp"
 #include "support/async_runner.hpp"
@@ -383,3 +389,42 @@ TEST(ConnectionPool, BodiesOfDeclaredLengthLargeOrAbsurd) {
 }
 
 }  // namespace
+
+// Threads that drive their own requests share one pool: each gets a pool of
+// its own on its own context, keeps its connection alive across requests, and
+// the shared pool stays free for everyone else.
+TEST(ConnectionPool, ThreadsDrivingTheirOwnRequestsEachKeepAConnection) {
+  LoopbackServer server;
+  auto pool = make_pool();
+  constexpr int kThreads = 4, kRequests = 25;
+  std::atomic<int> ok{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&, i] {
+      asio::io_context io;
+      {
+        qv::core::ThreadPools own(io.get_executor());
+        qv::core::ThreadPools::Scope scope(own);
+        for (int n = 0; n < kRequests; ++n) {
+          std::optional<Fetched> got;
+          asio::co_spawn(io, fetch(pool, get(server.url("/t" + std::to_string(i)))),
+                         [&](std::exception_ptr, Fetched f) { got = std::move(f); });
+          io.restart();
+          while (!got && io.run_one() > 0) {
+          }
+          if (got && !got->head_error && got->status == 200 && got->body == "{}") ++ok;
+        }
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(ok.load(), kThreads * kRequests);
+  EXPECT_EQ(server.connections(), static_cast<std::size_t>(kThreads));
+  EXPECT_EQ(pool.active_transfers(), 0u);
+  // The shared pool was never bound to a thread's context: it still works
+  // from a runtime of its own after those contexts are gone.
+  AsyncRunner rt;
+  auto got = rt.run(fetch(pool, get(server.url("/after"))));
+  ASSERT_FALSE(got.head_error);
+  EXPECT_EQ(got.status, 200u);
+}
