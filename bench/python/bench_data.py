@@ -18,8 +18,10 @@ Measured, side by side:
 How: every client runs in blocks of calls; a round runs one block of every
 client, in a freshly shuffled order; ratios are the median of the per-round
 ratios, so a busy machine, which slows the whole round, cancels out. Latency
-is the median call of a block, CPU the user + sys time of this process (all
-its threads) over the block, per call.
+is the median call of a block; CPU is the user + sys time of this process (all
+its threads) while one call runs, also the median call of a block: on a shared
+virtual machine the process clock now and then counts time the machine spent
+elsewhere, and a block's total would carry those spikes.
 
 quorvane keeps its client-side rate limits on: the data service allows 200
 "/trades" requests per 10 s, one every ~56 ms. So that the numbers show the
@@ -201,7 +203,7 @@ class Client:
     note: str = ""
     times: list[float] = field(default_factory=list)       # every timed call
     round_lat: list[float] = field(default_factory=list)   # median call of each round's block
-    round_cpu: list[float] = field(default_factory=list)   # CPU seconds per call, per round
+    round_cpu: list[float] = field(default_factory=list)   # median call's CPU seconds, per round
 
     def calls(self) -> int:
         return len(self.times)
@@ -213,37 +215,36 @@ def check_result(result: Any, expected: int) -> None:
         raise RuntimeError(f"expected {expected} trades, got {result}")
 
 
-def sync_block(c: Client, n: int, pace: float) -> tuple[list[float], float]:
-    lat = []
+def sync_block(c: Client, n: int, pace: float) -> tuple[list[float], list[float]]:
+    lat, cpu = [], []
     next_start = time.perf_counter()
-    cpu0 = time.process_time()
     for _ in range(n):
         now = time.perf_counter()
         if now < next_start:
-            # the pause is excluded from the timings; process_time does not count it
-            time.sleep(next_start - now)
-        t0 = time.perf_counter()
+            time.sleep(next_start - now)  # the pause is not timed
+        c0, t0 = time.process_time(), time.perf_counter()
         result = c.call()
         lat.append(time.perf_counter() - t0)
+        cpu.append(time.process_time() - c0)
         check_result(result, c.expected)
         next_start = t0 + pace
-    return lat, time.process_time() - cpu0
+    return lat, cpu
 
 
-async def async_block(c: Client, n: int, pace: float) -> tuple[list[float], float]:
-    lat = []
+async def async_block(c: Client, n: int, pace: float) -> tuple[list[float], list[float]]:
+    lat, cpu = [], []
     next_start = time.perf_counter()
-    cpu0 = time.process_time()
     for _ in range(n):
         now = time.perf_counter()
         if now < next_start:
             await asyncio.sleep(next_start - now)
-        t0 = time.perf_counter()
+        c0, t0 = time.process_time(), time.perf_counter()
         result = await asyncio.wait_for(c.call(), 60)
         lat.append(time.perf_counter() - t0)
+        cpu.append(time.process_time() - c0)
         check_result(result, c.expected)
         next_start = t0 + pace
-    return lat, time.process_time() - cpu0
+    return lat, cpu
 
 
 def run_block(loop: asyncio.AbstractEventLoop, c: Client, n: int, pace: float):
@@ -270,7 +271,7 @@ def interleave(loop: asyncio.AbstractEventLoop, clients: list[Client], rounds: i
             lat, cpu = run_block(loop, c, c.block, pace)
             c.times.extend(lat)
             c.round_lat.append(statistics.median(lat))
-            c.round_cpu.append(cpu / len(lat))
+            c.round_cpu.append(statistics.median(cpu))
         print(f"  round {r + 1}/{rounds} done", file=sys.stderr, flush=True)
 
 
@@ -625,8 +626,8 @@ def print_report(clients: list[Client], elapsed: float, args: argparse.Namespace
           f"Trade attributes read; decode only: the same body from memory.")
     print(f"{args.rounds} rounds, each one block per client in a shuffled order: {args.small} calls "
           f"(small answer), {args.large} (large), {3 * args.large} (decode only). median ms: median over rounds "
-          f"of each block's median call; CPU = user + sys of this process (all threads) over a "
-          f"block, per call.")
+          f"of each block's median call; CPU ms / call: user + sys of this process (all threads) "
+          f"while a call runs, median over rounds of each block's median call.")
     print(f"quorvane's client-side rate limits stay on (200 \"/trades\" per 10 s): every client "
           f"starts a call at most every {args.pace * 1000:.0f} ms; that wait is not timed.")
     print(f"Whole run: {elapsed:.1f} s.")

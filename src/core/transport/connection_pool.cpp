@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <climits>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 
@@ -26,6 +27,7 @@
 namespace qv::core {
 namespace asio = boost::asio;
 using boost::system::error_code;
+using namespace std::string_view_literals;
 
 namespace detail {
 namespace {
@@ -38,6 +40,7 @@ constexpr long kKeepAliveIntervalS = 15;
 constexpr int kKeepAliveProbes = 3;           // libcurl 7.88 has no option for it
 constexpr unsigned kTcpUserTimeoutMs = 30'000;  // nor for this
 constexpr std::size_t kMaxSpareEasy = 32;
+constexpr std::size_t kMaxSpareTransfers = 32;
 
 // libcurl reads 0 as "no time-out"; a configured value never means unlimited.
 long clamp_timeout_ms(std::uint64_t ms) {
@@ -144,12 +147,35 @@ bool header_ok(const Header& h) {
 }
 
 
-bool append_header(curl_slist*& list, std::string_view line) {
-  std::string text(line);
-  curl_slist* next = curl_slist_append(list, text.c_str());
-  if (!next) return false;
-  list = next;
-  return true;
+// One header line onto the text the list is built from: "Name: value", or
+// "Name;" for an empty value ("Name:" with no value would make libcurl drop
+// the header), ended by a NUL.
+void add_header_line(std::string& text, std::string_view name, std::string_view value) {
+  text += name;
+  if (value.empty()) {
+    text += ';';
+  } else {
+    text += ": ";
+    text += value;
+  }
+  text += '\0';
+}
+
+// The list for the lines in `text` (each ended by a NUL); null when out of
+// memory or when there are none.
+curl_slist* header_list_from(const std::string& text) {
+  curl_slist* list = nullptr;
+  for (std::size_t at = 0; at < text.size();) {
+    const char* line = text.c_str() + at;
+    curl_slist* next = curl_slist_append(list, line);
+    if (!next) {
+      curl_slist_free_all(list);
+      return nullptr;
+    }
+    list = next;
+    at += std::char_traits<char>::length(line) + 1;
+  }
+  return list;
 }
 
 // The kind is decided by where the transfer stopped, not by the code alone:
@@ -174,6 +200,28 @@ Transfer::~Transfer() {
   // handle (the pool keeps every added transfer alive until it is removed).
   if (easy) curl_easy_cleanup(easy);
   if (header_list) curl_slist_free_all(header_list);
+}
+
+void Transfer::clear_for_reuse() noexcept {
+  url.clear();
+  display_url.clear();
+  request_body.reset();
+  if (events) events->reset();
+  head_ready = false;
+  status = 0;
+  headers.clear();
+  body.clear();
+  result = CURLE_OK;
+  reached_send = false;
+  finished = false;
+  body_taken = false;
+  head_failed = false;
+}
+
+void TransferRelease::operator()(Transfer* t) const noexcept {
+  // The pool may go with this reference; it deletes its spare transfers.
+  std::shared_ptr<PoolCore> pool = std::move(t->pool);
+  if (!pool || !pool->keep_transfer(t)) delete t;
 }
 
 CurlShare::CurlShare() {
@@ -243,14 +291,56 @@ PoolCore::~PoolCore() {
   }
   sockets_.clear();
   if (timer_) timer_->cancel();
-  for (CURL* easy : free_easy_) curl_easy_cleanup(easy);
+  for (SpareEasy& spare : free_easy_) {
+    curl_easy_cleanup(spare.easy);
+    if (spare.header_list) curl_slist_free_all(spare.header_list);
+  }
+  for (Transfer* t : free_transfers_) delete t;
 }
 
 void PoolCore::bind(const asio::any_io_executor& ex) {
   std::call_once(bind_once_, [&] {
     strand_.emplace(asio::make_strand(ex));
     timer_.emplace(*strand_);
+    context_ = &asio::query(ex, asio::execution::context);
   });
+}
+
+std::shared_ptr<Transfer> PoolCore::make_transfer(const asio::any_io_executor& ex) {
+  Transfer* t = nullptr;
+  {
+    std::lock_guard lock(free_mu_);
+    if (!free_transfers_.empty()) {
+      t = free_transfers_.back();
+      free_transfers_.pop_back();
+    }
+  }
+  try {
+    if (!t) t = new Transfer();
+    std::shared_ptr<Transfer> owned(t, TransferRelease{});  // deletes t if this throws
+    owned->pool = shared_from_this();
+    if (!owned->events || owned->events->get_executor() != ex) owned->events.emplace(ex, 2);
+    return owned;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+bool PoolCore::keep_transfer(Transfer* t) noexcept {
+  // Only a transfer whose consumer saw it end, so no event is pending and
+  // no one waits on its channel.
+  if (!t->finished || t->easy || !(t->body_taken || t->head_failed)) return false;
+  if (t->events && &asio::query(t->events->get_executor(), asio::execution::context) != context_)
+    t->events.reset();
+  t->clear_for_reuse();
+  std::lock_guard lock(free_mu_);
+  if (free_transfers_.size() >= kMaxSpareTransfers) return false;
+  try {
+    free_transfers_.push_back(t);
+  } catch (...) {
+    return false;
+  }
+  return true;
 }
 
 CURL* PoolCore::new_easy() const {
@@ -304,16 +394,23 @@ void PoolCore::configure_easy(CURL* e) const {
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &on_write);
 }
 
-CURL* PoolCore::take_easy() {
-  CURL* e = nullptr;
+bool PoolCore::take_easy(Transfer& t) {
+  SpareEasy spare;
   {
     std::lock_guard lock(free_mu_);
     if (!free_easy_.empty()) {
-      e = free_easy_.back();
+      spare = std::move(free_easy_.back());
       free_easy_.pop_back();
     }
   }
-  if (!e) return new_easy();
+  t.header_list = spare.header_list;
+  t.header_text = std::move(spare.header_text);
+  CURL* e = spare.easy;
+  if (!e) {
+    t.easy = new_easy();
+    return t.easy != nullptr;
+  }
+  t.easy = e;
   // A recycled handle starts from a clean state, not just fresh options:
   // libcurl re-sends a request silently when a reused connection turns out
   // dead before any byte of the answer arrived, but counts those re-sends per
@@ -323,18 +420,27 @@ CURL* PoolCore::take_easy() {
   // TLS session cache; the connections live in the multi handle.
   curl_easy_reset(e);
   configure_easy(e);
-  return e;
+  return true;
 }
 
-void PoolCore::recycle_easy(CURL* easy) noexcept {
+void PoolCore::recycle_easy(Transfer& t) noexcept {
+  SpareEasy spare{t.easy, t.header_list, std::move(t.header_text)};
+  t.easy = nullptr;
+  t.header_list = nullptr;
+  t.header_text.clear();
+  if (!spare.easy) return;
   {
     std::lock_guard lock(free_mu_);
     if (free_easy_.size() < kMaxSpareEasy) {
-      free_easy_.push_back(easy);
-      return;
+      try {
+        free_easy_.push_back(std::move(spare));
+        return;
+      } catch (...) {
+      }
     }
   }
-  curl_easy_cleanup(easy);
+  curl_easy_cleanup(spare.easy);
+  if (spare.header_list) curl_slist_free_all(spare.header_list);
 }
 
 void PoolCore::signal(Transfer& t) noexcept {
@@ -378,12 +484,7 @@ void PoolCore::finish(const std::shared_ptr<Transfer>& t, CURLcode code) {
   curl_multi_remove_handle(multi_, t->easy);
   transfers_.erase(t->easy);
   active_count_.fetch_sub(1, std::memory_order_relaxed);
-  recycle_easy(t->easy);
-  t->easy = nullptr;
-  if (t->header_list) {
-    curl_slist_free_all(t->header_list);
-    t->header_list = nullptr;
-  }
+  recycle_easy(*t);
   if (!head_was_signalled && t->head_ready) signal(*t);  // head, then done
   signal(*t);
 }
@@ -664,30 +765,35 @@ asio::awaitable<Result<Response, TransportError>> ConnectionPool::send(RequestSp
     core->bind(ex);
   }
 
-  auto t = std::make_shared<Transfer>();
-  t->pool = core;
+  std::shared_ptr<Transfer> t = core->make_transfer(ex);
+  if (!t) co_return Err{TransportError(TransportErrorKind::Send, std::move(shown))};
   t->url = std::move(spec.url);
   t->display_url = std::move(shown);
   t->request_body = std::move(spec.body);
-  t->events.emplace(ex, 2);
-  t->easy = core->take_easy();
-  if (!t->easy) co_return Err{TransportError(TransportErrorKind::Send, t->display_url)};
+  if (!core->take_easy(*t)) co_return Err{TransportError(TransportErrorKind::Send, t->display_url)};
 
-  // Headers: ours first, then the caller's. "Name:" with no value would make
-  // libcurl drop the header, so empty values use its "Name;" form.
-  bool list_ok = has_accept || detail::append_header(t->header_list, "accept: */*");
-  for (const auto& h : spec.headers) {
-    std::string line = h.name;
-    line += h.value.empty() ? ";" : ": ";
-    line += h.value;
-    list_ok = list_ok && detail::append_header(t->header_list, line);
-  }
+  // Headers: ours first, then the caller's.
+  std::string& lines = t->header_scratch;
+  lines.clear();
+  if (!has_accept) detail::add_header_line(lines, "accept", "*/*");
+  for (const auto& h : spec.headers) detail::add_header_line(lines, h.name, h.value);
   if (t->request_body) {
     // No implied form content type and no 100-continue round trip.
-    if (!has_content_type) list_ok = list_ok && detail::append_header(t->header_list, "Content-Type:");
-    list_ok = list_ok && detail::append_header(t->header_list, "Expect:");
+    // "Name:" with no value removes a header libcurl would add.
+    if (!has_content_type) lines += "Content-Type:\0"sv;
+    lines += "Expect:\0"sv;
   }
-  if (!list_ok) co_return Err{TransportError(TransportErrorKind::Send, t->display_url)};
+  // The list stays the one for `header_text`, null while that is empty.
+  if (lines != t->header_text) {
+    if (t->header_list) curl_slist_free_all(t->header_list);
+    t->header_list = nullptr;
+    t->header_text.clear();
+    if (!lines.empty()) {
+      t->header_list = detail::header_list_from(lines);
+      if (!t->header_list) co_return Err{TransportError(TransportErrorKind::Send, t->display_url)};
+    }
+    t->header_text.swap(lines);
+  }
 
   // An option libcurl refuses (a URL over its length limit, say) means the
   // request cannot be built; nothing is sent.

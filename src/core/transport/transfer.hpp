@@ -35,8 +35,15 @@ using TransferChannel =
 
 struct Transfer {
   std::shared_ptr<PoolCore> pool;  // null for a Response made by from_parts
+  // The easy handle and the header list it was last sent with travel
+  // together: a request with the same header lines (most of them) sends the
+  // list as it is instead of building it again. `header_text` is that list's
+  // lines, each ended by a NUL; `header_scratch` is where the next request's
+  // lines are put together to compare.
   CURL* easy = nullptr;
   curl_slist* header_list = nullptr;
+  std::string header_text;
+  std::string header_scratch;
   std::string url;
   std::string display_url;
   std::optional<std::string> request_body;
@@ -56,6 +63,14 @@ struct Transfer {
   bool head_failed = false;   // consumer only: the first event was "finished"
 
   ~Transfer();
+  // Back to the state of a new transfer, keeping what can be used again: the
+  // strings' and the header vector's room, and the event channel.
+  void clear_for_reuse() noexcept;
+};
+
+// Gives a transfer of a pool back to it to be used again, or deletes it.
+struct TransferRelease {
+  void operator()(Transfer* t) const noexcept;
 };
 
 // One socket libcurl asked us to watch. We watch a dup of its descriptor, so
@@ -108,9 +123,16 @@ class PoolCore : public std::enable_shared_from_this<PoolCore> {
   void bind(const boost::asio::any_io_executor& ex);
   const boost::asio::strand<boost::asio::any_io_executor>& strand() const { return *strand_; }
 
-  // Any thread.
-  CURL* take_easy();
-  void recycle_easy(CURL* easy) noexcept;
+  // Any thread. A transfer for a request on `ex`: a spare one when there is
+  // one, with its channel if that was made for `ex`. Null when out of memory.
+  std::shared_ptr<Transfer> make_transfer(const boost::asio::any_io_executor& ex);
+  // Gives `t` an easy handle (with the header list it last carried); false
+  // when libcurl cannot make one.
+  bool take_easy(Transfer& t);
+  // Takes the easy handle and its header list back from `t`.
+  void recycle_easy(Transfer& t) noexcept;
+  // Keeps a finished transfer for a later request; false to have it deleted.
+  bool keep_transfer(Transfer* t) noexcept;
   std::size_t active() const noexcept { return active_count_.load(std::memory_order_relaxed); }
 
   // Strand only.
@@ -155,8 +177,17 @@ class PoolCore : public std::enable_shared_from_this<PoolCore> {
   std::unordered_map<CURL*, std::shared_ptr<Transfer>> transfers_;
   std::atomic<std::size_t> active_count_{0};
 
+  struct SpareEasy {
+    CURL* easy = nullptr;
+    curl_slist* header_list = nullptr;
+    std::string header_text;
+  };
   std::mutex free_mu_;
-  std::vector<CURL*> free_easy_;
+  std::vector<SpareEasy> free_easy_;
+  std::vector<Transfer*> free_transfers_;
+  // The context the pool's strand runs on: a kept channel must belong to it,
+  // so that it never outlives its context (the pool does not either).
+  boost::asio::execution_context* context_ = nullptr;
 };
 
 }  // namespace qv::core::detail

@@ -211,6 +211,58 @@ TEST(ConnectionPool, ReusesConnectionsUnlessPoolSizeIsZero) {
   }
 }
 
+// Transfers, easy handles and header lists are used again from one request
+// to the next; nothing of an earlier request or answer may show in a later
+// one, whichever headers, method and body each has.
+TEST(ConnectionPool, ReusedTransfersCarryOnlyTheirOwnRequestAndAnswer) {
+  LoopbackServer server;
+  AsyncRunner rt;
+  auto pool = make_pool();
+  using Lines = std::vector<std::pair<std::string, std::string>>;
+  struct Step {
+    const char* method;
+    std::optional<std::string> body;
+    Lines headers;      // given by the caller
+    Lines wire;         // expected on the wire after Host, in order
+    const char* reply_header;  // the answer's one extra header
+  };
+  const std::vector<Step> steps = {
+      {"GET", {}, {{"X-A", "1"}}, {{"accept", "*/*"}, {"X-A", "1"}}, "X-First"},
+      {"GET", {}, {{"X-A", "1"}}, {{"accept", "*/*"}, {"X-A", "1"}}, "X-Second"},
+      {"POST", R"({"x":1})", {{"content-type", "application/json"}},
+       {{"accept", "*/*"}, {"content-type", "application/json"}, {"Content-Length", "7"}}, "X-Third"},
+      {"GET", {}, {}, {{"accept", "*/*"}}, "X-Fourth"},
+      {"DELETE", {}, {{"X-A", "2"}, {"X-B", ""}}, {{"accept", "*/*"}, {"X-A", "2"}, {"X-B", ""}}, "X-Fifth"},
+      {"GET", {}, {{"Accept", "application/json"}}, {{"Accept", "application/json"}}, "X-Sixth"},
+      {"GET", {}, {{"X-A", "1"}}, {{"accept", "*/*"}, {"X-A", "1"}}, "X-Seventh"},
+  };
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const Step& step = steps[i];
+    server.push(Reply::json("{\"n\":" + std::to_string(i) + "}").header(step.reply_header, "yes"));
+    RequestSpec spec = get(server.url("/step/" + std::to_string(i)));
+    spec.method = step.method;
+    spec.body = step.body;
+    for (const auto& [name, value] : step.headers) spec.headers.push_back({name, value});
+    auto got = rt.run(fetch(pool, std::move(spec)));
+    ASSERT_FALSE(got.head_error) << "step " << i;
+    EXPECT_EQ(got.body, "{\"n\":" + std::to_string(i) + "}") << "step " << i;
+    // Only this answer's own headers, none left from the one before.
+    std::vector<std::string> extra;
+    for (const auto& h : got.headers)
+      if (h.name.rfind("X-", 0) == 0) extra.push_back(h.name);
+    EXPECT_EQ(extra, std::vector<std::string>{step.reply_header}) << "step " << i;
+
+    auto rec = server.request(i);
+    EXPECT_EQ(rec.method, step.method) << "step " << i;
+    EXPECT_EQ(rec.target, "/step/" + std::to_string(i));
+    EXPECT_EQ(rec.body, step.body.value_or("")) << "step " << i;
+    ASSERT_FALSE(rec.headers.empty());
+    EXPECT_EQ(rec.headers[0].first, "Host");
+    EXPECT_EQ(Lines(rec.headers.begin() + 1, rec.headers.end()), step.wire) << "step " << i;
+  }
+  EXPECT_EQ(server.connections(), 1u);
+}
+
 TEST(ConnectionPool, CancellationAbortsTheTransfer) {
   LoopbackServer server;
   Reply stall;
