@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
     print_rows(cs, body.size());
 #ifdef QV_BENCH_SIMDJSON
     print_ratio("typed reader / simdjson On-Demand, speed", speed_ratios(cs[0], cs[1]));
-    std::printf("  (goal: at least 1.0)\n");
+    std::printf("  (goal: at least 1.0; 0.80-0.86 before the reader was reworked)\n");
     std::printf("  simdjson kernels: %s\n", bench::SimdjsonTrades::kernel());
 #else
     std::printf("  (simdjson not installed at build time: no peer row)\n");

@@ -285,7 +285,8 @@ int main(int argc, char** argv) {
               median_of(column(easy, &Cost::cpu_us)));
   std::printf("Request::send pipeline:   %10.2f   %10.2f\n", median_of(column(pipe, &Cost::wall_us)),
               median_of(column(pipe, &Cost::cpu_us)));
-  std::printf("ratio pipeline/easy:      %10.2f   %10.2f   (medians of per-round ratios; goal for wall: at most 1.2)\n",
+  std::printf("ratio pipeline/easy:      %10.2f   %10.2f   (medians of per-round ratios; goal for wall: at most 1.2;\n"
+              "                                                  1.35-1.43 before the pipeline was reworked)\n",
               median_of(ratios(&Cost::wall_us)), median_of(ratios(&Cost::cpu_us)));
   std::fflush(stdout);
 

@@ -85,19 +85,22 @@ ROW_ORDER = [RAW_SYNC, Q_SYNC, REQUESTS, HTTPX, PYCURL, RAW_ASYNC, Q_ASYNC, HTTP
 SCENARIO_ORDER = [S, L, D]
 
 # The ratios the project tracks: (what, numerator, denominator, metric,
-# scenario, goal); a floor has no goal.
+# scenario, goal, before); a floor has no goal. "before" is what the same
+# ratio measured before the call path, the bridge, the records and the reader
+# were reworked for speed, kept for comparison.
 RATIOS = [
-    ("CPU per small call, DataApiSync / httpx sync", Q_SYNC, HTTPX, "cpu", S, "<= 0.30"),
-    ("CPU per small call, DataApi / aiohttp", Q_ASYNC, AIOHTTP, "cpu", S, "<= 0.75"),
+    ("CPU per small call, DataApiSync / httpx sync", Q_SYNC, HTTPX, "cpu", S, "<= 0.30", "0.41-0.45"),
+    ("CPU per small call, DataApi / aiohttp", Q_ASYNC, AIOHTTP, "cpu", S, "<= 0.75", "1.13-1.16"),
     ("5,000 trades, all 16 attributes read, latency / httpx + pydantic", Q_SYNC, HTTPX_PYD, "lat", L,
-     "<= 0.45"),
-    ("the same / aiohttp + orjson dicts (DataApi)", Q_ASYNC, AIOHTTP_ORJSON, "lat", L, "<= 0.9"),
-    ("the same / pycurl + msgspec Structs", Q_SYNC, PYCURL_MSGSPEC, "lat", L, "<= 1.3"),
-    ("small call latency, DataApiSync / httpx sync", Q_SYNC, HTTPX, "lat", S, ""),
-    ("small call latency, DataApi / aiohttp", Q_ASYNC, AIOHTTP, "lat", S, ""),
-    ("floor: raw blocking socket / httpx sync, CPU", RAW_SYNC, HTTPX, "cpu", S, ""),
-    ("floor: raw asyncio socket / aiohttp, CPU", RAW_ASYNC, AIOHTTP, "cpu", S, ""),
-    ("floor: pycurl + json / httpx sync, CPU", PYCURL, HTTPX, "cpu", S, ""),
+     "<= 0.45", "0.74-0.84"),
+    ("the same / aiohttp + orjson dicts (DataApi)", Q_ASYNC, AIOHTTP_ORJSON, "lat", L, "<= 0.9",
+     "1.39-1.56"),
+    ("the same / pycurl + msgspec Structs", Q_SYNC, PYCURL_MSGSPEC, "lat", L, "<= 1.3", "2.3-2.5"),
+    ("small call latency, DataApiSync / httpx sync", Q_SYNC, HTTPX, "lat", S, "", ""),
+    ("small call latency, DataApi / aiohttp", Q_ASYNC, AIOHTTP, "lat", S, "", ""),
+    ("floor: raw blocking socket / httpx sync, CPU", RAW_SYNC, HTTPX, "cpu", S, "", "0.10"),
+    ("floor: raw asyncio socket / aiohttp, CPU", RAW_ASYNC, AIOHTTP, "cpu", S, "", "0.50"),
+    ("floor: pycurl + json / httpx sync, CPU", PYCURL, HTTPX, "cpu", S, "", ""),
 ]
 
 
@@ -609,15 +612,16 @@ def print_report(clients: list[Client], elapsed: float, args: argparse.Namespace
 
     by_name = {(c.scenario, c.name): c for c in clients if c.calls()}
     rows = []
-    for what, num, den, metric, sc, goal in RATIOS:
+    for what, num, den, metric, sc, goal, before in RATIOS:
         a, b = by_name.get((sc, num)), by_name.get((sc, den))
         if a is None or b is None:
-            rows.append(("ratio", what, "-", "not measured", goal))
+            rows.append(("ratio", what, "-", "not measured", goal, before))
             continue
         r = sorted(per_round_ratios(a, b, metric))
-        rows.append(("ratio", what, f"{statistics.median(r):.2f}", f"{r[0]:.2f} to {r[-1]:.2f}", goal))
-    print("\n".join(table(("", "ratio (median of per-round ratios)", "median", "rounds", "goal"), rows,
-                           (False, False, True, True, True))))
+        rows.append(("ratio", what, f"{statistics.median(r):.2f}", f"{r[0]:.2f} to {r[-1]:.2f}", goal,
+                     before))
+    print("\n".join(table(("", "ratio (median of per-round ratios)", "median", "rounds", "goal", "before"),
+                           rows, (False, False, True, True, True, True))))
     print()
     print(f"Python {sys.version.split()[0]} on {os.cpu_count()} CPUs; server: raw asyncio "
           f"protocol in a separate process on 127.0.0.1, pre-built answers, keep-alive.")
