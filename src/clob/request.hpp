@@ -140,14 +140,7 @@ class Request : public core::QueryBuilder<Request<T>> {
   static boost::asio::awaitable<Result<T, ClobError>> send_owned(detail::RequestParts p) {
     auto answer = co_await detail::send_raw(p);
     if (!answer) co_return Err{std::move(answer).error()};
-    core::Response& response = answer.value();
-    Result<T, core::ApiError> value =
-        Err{core::ApiError::network(core::NetworkKind::Decode, response.url())};
-    try {
-      value = co_await core::detail::read_success_body<T>(response);
-    } catch (...) {
-      // Only cancellation or exhausted memory get here; the value is moot.
-    }
+    auto value = co_await core::detail::decode_success_body<T>(answer.value());
     if (!value) co_return Err{ClobError(std::move(value).error())};
     co_return std::move(value).value();
   }

@@ -97,6 +97,17 @@ boost::asio::awaitable<Result<T, ApiError>> read_success_body(Response& response
   co_return std::move(value).value();
 }
 
+// The same, never throwing: a wait cancelled while reading (or exhausted
+// memory) gives a network error no caller will see.
+template <class T>
+boost::asio::awaitable<Result<T, ApiError>> decode_success_body(Response& response) {
+  try {
+    co_return co_await read_success_body<T>(response);
+  } catch (...) {
+  }
+  co_return Err{ApiError::network(NetworkKind::Decode, response.url())};
+}
+
 }  // namespace detail
 
 template <class T, RequestError E = ApiError>
@@ -124,13 +135,7 @@ class Request : public QueryBuilder<Request<T, E>> {
   static boost::asio::awaitable<Result<T, E>> send_owned(Request self) {
     auto answer = co_await send_raw_owned(std::move(self));
     if (!answer) co_return Err{std::move(answer).error()};
-    Response& response = answer.value();
-    Result<T, ApiError> value = Err{ApiError::network(NetworkKind::Decode, response.url())};
-    try {
-      value = co_await detail::read_success_body<T>(response);
-    } catch (...) {
-      // Only cancellation or exhausted memory get here; the value is moot.
-    }
+    auto value = co_await detail::decode_success_body<T>(answer.value());
     if (!value) co_return Err{E::from_api_error(std::move(value).error())};
     co_return std::move(value).value();
   }
