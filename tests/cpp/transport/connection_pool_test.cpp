@@ -447,6 +447,7 @@ TEST(ConnectionPool, BodiesOfDeclaredLengthLargeOrAbsurd) {
 // the shared pool stays free for everyone else.
 TEST(ConnectionPool, ThreadsDrivingTheirOwnRequestsEachKeepAConnection) {
   LoopbackServer server;
+  AsyncRunner rt;  // made before the pool, which binds to it last and must go first
   auto pool = make_pool();
   constexpr int kThreads = 4, kRequests = 25;
   std::atomic<int> ok{0};
@@ -475,7 +476,6 @@ TEST(ConnectionPool, ThreadsDrivingTheirOwnRequestsEachKeepAConnection) {
   EXPECT_EQ(pool.active_transfers(), 0u);
   // The shared pool was never bound to a thread's context: it still works
   // from a runtime of its own after those contexts are gone.
-  AsyncRunner rt;
   auto got = rt.run(fetch(pool, get(server.url("/after"))));
   ASSERT_FALSE(got.head_error);
   EXPECT_EQ(got.status, 200u);
