@@ -44,7 +44,6 @@ import os
 import random
 import socket
 import statistics
-import subprocess
 import sys
 import time
 from dataclasses import dataclass, field
@@ -55,6 +54,7 @@ ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "examples"))
 
 import sample_data  # noqa: E402
+from answer_server import ServerProcess, json_answer, serve as serve_answers  # noqa: E402
 
 SMALL_N = 5         # trades in the small answer
 LARGE_N = 5000      # trades in the large answer
@@ -110,19 +110,12 @@ RATIOS = [
 
 def build_responses() -> dict[str, bytes]:
     trades = sample_data.many_trades(LARGE_N)
-
-    def response(body: object, status: str = "200 OK") -> bytes:
-        payload = json.dumps(body, separators=(",", ":")).encode()
-        head = (f"HTTP/1.1 {status}\r\nContent-Type: application/json\r\n"
-                f"Content-Length: {len(payload)}\r\n\r\n").encode()
-        return head + payload
-
     return {
-        "small": response(trades[:SMALL_N]),
-        "large": response(trades),
-        "health": response({"data": "OK"}),
-        "missing": response({"error": "no route", "code": "not_found", "retryable": False,
-                             "trace_id": "bench"}, "404 Not Found"),
+        "small": json_answer(trades[:SMALL_N]),
+        "large": json_answer(trades),
+        "health": json_answer({"data": "OK"}),
+        "missing": json_answer({"error": "no route", "code": "not_found", "retryable": False,
+                                "trace_id": "bench"}, "404 Not Found"),
     }
 
 
@@ -137,57 +130,11 @@ def serve() -> int:
             return answers["health"]
         return answers["missing"]
 
-    class Http(asyncio.Protocol):
-        def connection_made(self, transport):
-            self.t = transport
-            self.buf = b""
-
-        def data_received(self, data):
-            self.buf += data
-            while True:
-                end = self.buf.find(b"\r\n\r\n")
-                if end < 0:
-                    return
-                head, self.buf = self.buf[:end], self.buf[end + 4:]
-                line, _, headers = head.partition(b"\r\n")
-                parts = line.split(b" ")
-                self.t.write(pick(parts[1] if len(parts) > 1 else b"/"))
-                if b"connection: close" in headers.lower():
-                    self.t.close()
-                    return
-
-    async def main():
-        loop = asyncio.get_running_loop()
-        server = await loop.create_server(Http, "127.0.0.1", 0, backlog=256)
-        print(server.sockets[0].getsockname()[1], flush=True)
-        await server.serve_forever()
-
-    try:
-        asyncio.run(main())
-    except KeyboardInterrupt:
-        pass
-    return 0
+    return serve_answers(pick)
 
 
-class Server:
-    def __enter__(self) -> "Server":
-        self.p = subprocess.Popen([sys.executable, __file__, "--serve"], stdout=subprocess.PIPE,
-                                  text=True)
-        line = self.p.stdout.readline().strip()
-        if not line.isdigit():
-            self.p.kill()
-            raise RuntimeError("the benchmark server did not start")
-        self.port = int(line)
-        self.url = f"http://127.0.0.1:{self.port}"
-        return self
-
-    def __exit__(self, *exc) -> None:
-        self.p.terminate()
-        try:
-            self.p.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            self.p.kill()
-            self.p.wait()
+def local_server() -> ServerProcess:
+    return ServerProcess(__file__, "--serve")
 
 
 # ---------------------------------------------------------------------------
@@ -419,7 +366,7 @@ def pycurl_getter(pycurl, url: str) -> Callable[[], bytes]:
     return get
 
 
-def build_clients(srv: "Server", loop: asyncio.AbstractEventLoop, args, closers: list) -> list[Client]:
+def build_clients(srv: ServerProcess, loop: asyncio.AbstractEventLoop, args, closers: list) -> list[Client]:
     q = quorvane_module()
     mods = {n: optional_import(n) for n in
             ("requests", "httpx", "aiohttp", "orjson", "pydantic", "msgspec", "pycurl")}
@@ -558,7 +505,7 @@ def run_all(args: argparse.Namespace) -> list[Client]:
     loop = asyncio.new_event_loop()
     closers: list[Callable[[], Any]] = []
     try:
-        with Server() as srv:
+        with local_server() as srv:
             try:
                 clients = build_clients(srv, loop, args, closers)
                 interleave(loop, [c for c in clients if c.call is not None], args.rounds, args.pace)

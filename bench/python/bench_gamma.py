@@ -28,21 +28,20 @@ Usage:  scripts/bench-python            (installs the peers, then runs)
 from __future__ import annotations
 
 import argparse
-import asyncio
 import json
 import os
 import socket
 import statistics
-import subprocess
 import sys
 import time
 from pathlib import Path
-from typing import Any, Callable, Optional
+from typing import Callable, Optional
 
 ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "examples"))
 
 import gamma_sample_data as sample  # noqa: E402
+from answer_server import ServerProcess, json_answer, serve as serve_answers  # noqa: E402
 
 FLOOR, QV, QV_DICT, PYDANTIC, MSGSPEC = ("raw socket, no decoding (floor)", "quorvane GammaSync, attributes",
                                           "quorvane GammaSync, to_dict()", "json + pydantic (strict)",
@@ -77,50 +76,12 @@ def market_attrs(q) -> list[str]:
 # -- the server ---------------------------------------------------------------------
 
 def serve(n: int) -> int:
-    body = json.dumps(sample.markets(n), separators=(",", ":")).encode()
-    answer = (f"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: {len(body)}\r\n\r\n"
-              .encode() + body)
-
-    class Http(asyncio.Protocol):
-        def connection_made(self, transport):
-            self.t = transport
-            self.buf = b""
-
-        def data_received(self, data):
-            self.buf += data
-            while (end := self.buf.find(b"\r\n\r\n")) >= 0:
-                self.buf = self.buf[end + 4:]
-                self.t.write(answer)
-
-    async def main():
-        server = await asyncio.get_running_loop().create_server(Http, "127.0.0.1", 0, backlog=64)
-        print(server.sockets[0].getsockname()[1], flush=True)
-        await server.serve_forever()
-
-    try:
-        asyncio.run(main())
-    except KeyboardInterrupt:
-        pass
-    return 0
+    answer = json_answer(sample.markets(n))
+    return serve_answers(lambda target: answer)
 
 
-class Server:
-    def __init__(self, n: int) -> None:
-        self.n = n
-
-    def __enter__(self) -> "Server":
-        self.p = subprocess.Popen([sys.executable, __file__, "--serve", str(self.n)], stdout=subprocess.PIPE,
-                                  text=True)
-        line = self.p.stdout.readline().strip()
-        if not line.isdigit():
-            self.p.kill()
-            raise RuntimeError("the benchmark server did not start")
-        self.port = int(line)
-        return self
-
-    def __exit__(self, *exc) -> None:
-        self.p.terminate()
-        self.p.wait()
+def local_server(n: int) -> ServerProcess:
+    return ServerProcess(__file__, "--serve", str(n))
 
 
 def raw_fetch(port: int, n: int) -> Callable[[], bytes]:
@@ -240,7 +201,7 @@ def run(args) -> list[tuple[str, Optional[list], float, str]]:
     n, runs, pace = args.markets, args.runs, args.pace
     attrs = market_attrs(q)
     rows = []
-    with Server(n) as srv:
+    with local_server(n) as srv:
         fetch = raw_fetch(srv.port, n)
 
         def floor():
@@ -270,7 +231,7 @@ def print_table(rows, args, elapsed: float) -> None:
     medians = {name: statistics.median(t) for name, t, _, _ in rows if t}
     floor = medians[FLOOR]
     qv = medians[QV] - floor
-    header = ("client", "median ms", "decode ms", "decode / quorvane", f"CPU s per 1,000 markets")
+    header = ("client", "median ms", "decode ms", "decode / quorvane", "CPU s per 1,000 markets")
     lines = []
     for name, times, cpu, note in rows:
         if not times:

@@ -30,7 +30,6 @@ import asyncio
 import json
 import os
 import statistics
-import subprocess
 import sys
 import time
 from pathlib import Path
@@ -41,6 +40,7 @@ sys.path.insert(0, str(ROOT / "examples"))
 
 import sample_data  # noqa: E402
 from fake_data_service import v2_trade  # noqa: E402
+from answer_server import ServerProcess, json_answer, serve as serve_answers  # noqa: E402
 
 ATTRS = ["bio", "condition_id", "event_slug", "icon", "name", "outcome", "outcome_index", "price",
          "profile_image", "profile_image_optimized", "proxy_wallet", "pseudonym", "side", "size",
@@ -61,10 +61,7 @@ def build_pages(pages: int, rows: int) -> dict[str, bytes]:
         nxt = f"p{k + 1}" if k + 1 < pages else None
         body = {"data": data, "pagination": {"limit": rows, "offset": k * rows,
                                              "has_more": nxt is not None, "next_cursor": nxt}}
-        payload = json.dumps(body, separators=(",", ":")).encode()
-        head = (f"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
-                f"Content-Length: {len(payload)}\r\n\r\n").encode()
-        out["" if k == 0 else f"p{k}"] = head + payload
+        out["" if k == 0 else f"p{k}"] = json_answer(body)
     return out
 
 
@@ -80,53 +77,11 @@ def serve(pages: int, rows: int) -> int:
                 cursor = pair[7:].decode()
         return answers.get(cursor, missing)
 
-    class Http(asyncio.Protocol):
-        def connection_made(self, transport):
-            self.t = transport
-            self.buf = b""
-
-        def data_received(self, data):
-            self.buf += data
-            while True:
-                end = self.buf.find(b"\r\n\r\n")
-                if end < 0:
-                    return
-                head, self.buf = self.buf[:end], self.buf[end + 4:]
-                line = head.partition(b"\r\n")[0].split(b" ")
-                self.t.write(pick(line[1] if len(line) > 1 else b"/"))
-
-    async def main():
-        server = await asyncio.get_running_loop().create_server(Http, "127.0.0.1", 0, backlog=64)
-        print(server.sockets[0].getsockname()[1], flush=True)
-        await server.serve_forever()
-
-    try:
-        asyncio.run(main())
-    except KeyboardInterrupt:
-        pass
-    return 0
+    return serve_answers(pick)
 
 
-class Server:
-    def __init__(self, pages: int, rows: int) -> None:
-        self.args = ["--serve", "--pages", str(pages), "--rows", str(rows)]
-
-    def __enter__(self) -> "Server":
-        self.p = subprocess.Popen([sys.executable, __file__, *self.args], stdout=subprocess.PIPE, text=True)
-        line = self.p.stdout.readline().strip()
-        if not line.isdigit():
-            self.p.kill()
-            raise RuntimeError("the benchmark server did not start")
-        self.url = f"http://127.0.0.1:{line}"
-        return self
-
-    def __exit__(self, *exc) -> None:
-        self.p.terminate()
-        try:
-            self.p.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            self.p.kill()
-            self.p.wait()
+def local_server(pages: int, rows: int) -> ServerProcess:
+    return ServerProcess(__file__, "--serve", "--pages", str(pages), "--rows", str(rows))
 
 
 # ---------------------------------------------------------------------------
@@ -198,7 +153,7 @@ def run(args: argparse.Namespace) -> dict[str, Any]:
     expected, rows, pace, walks = args.pages * args.rows, args.rows, args.pace, args.walks
     results: dict[str, Any] = {}
 
-    with Server(args.pages, args.rows) as srv:
+    with local_server(args.pages, args.rows) as srv:
         url = srv.url + "/v2/trades"
         if q:
             v2 = q.DataApiSync(base_url=srv.url + "/").v2()
