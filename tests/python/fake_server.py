@@ -19,6 +19,7 @@ import time
 from dataclasses import dataclass, field
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import urlsplit
+from typing import Callable
 
 
 @dataclass
@@ -125,6 +126,16 @@ class FakeServer:
     def count(self, path: str) -> int:
         with self._lock:
             return sum(1 for r in self.requests if r.path == path)
+
+    def reset(self, scripted: Callable[["FakeServer"], None]) -> "FakeServer":
+        """Back to a fresh state for the next test: no script, no recorded
+        request; then `scripted` scripts the module's sample answers."""
+        with self._lock:
+            self._scripts.clear()
+            self.requests.clear()
+            self.max_in_flight = self.in_flight
+        scripted(self)
+        return self
 
     def start(self) -> "FakeServer":
         self._thread.start()

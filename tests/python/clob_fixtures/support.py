@@ -99,12 +99,7 @@ def _module_server():
 @pytest.fixture
 def clob_server(_module_server):
     """One server per test module, reset for every test."""
-    with _module_server._lock:
-        _module_server._scripts.clear()
-        _module_server.requests.clear()
-        _module_server.max_in_flight = _module_server.in_flight
-    serve_samples(_module_server)
-    return _module_server
+    return _module_server.reset(serve_samples)
 
 
 @pytest.fixture(params=["sync", "async"])

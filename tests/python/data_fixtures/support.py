@@ -60,10 +60,7 @@ def _module_server():
 def data_server(_module_server):
     """One server per test module (stopping one takes half a second), reset
     for every test: the sample answers scripted afresh, no request recorded."""
-    serve_samples(_module_server)
-    with _module_server._lock:
-        _module_server.requests.clear()
-    return _module_server
+    return _module_server.reset(serve_samples)
 
 
 @pytest.fixture(params=["sync", "async"])

@@ -78,12 +78,6 @@ def serve_samples(server) -> None:
         server.script(path, Answer(200, json_body=sample_answer(path)))
 
 
-def reset(server) -> None:
-    with server._lock:
-        server.requests.clear()
-        server.max_in_flight = 0
-
-
 class V2Twin(ClientTwin):
     """DataV2Sync (blocking) or DataV2 (awaited under asyncio), bound to a server."""
 
@@ -122,9 +116,7 @@ def _v2_module_server():
 
 @pytest.fixture
 def v2_server(_v2_module_server):
-    serve_samples(_v2_module_server)
-    reset(_v2_module_server)
-    return _v2_module_server
+    return _v2_module_server.reset(serve_samples)
 
 
 @pytest.fixture(params=["sync", "async"])

@@ -77,12 +77,7 @@ def _module_server():
 def gamma_server(_module_server):
     """One server per test module, reset for every test: the sample answers
     scripted afresh, no request recorded."""
-    with _module_server._lock:
-        _module_server._scripts.clear()
-    serve_samples(_module_server)
-    with _module_server._lock:
-        _module_server.requests.clear()
-    return _module_server
+    return _module_server.reset(serve_samples)
 
 
 @pytest.fixture(params=["sync", "async"])
