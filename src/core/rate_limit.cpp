@@ -108,6 +108,18 @@ Result<EndpointLimit, LimitError> dual_limit(std::string path, std::optional<std
   return row;
 }
 
+Result<std::shared_ptr<RateLimiter>, LimitError> prefix_rate_limiter(
+    LimitSpec global, std::span<const PrefixLimit> rows, std::shared_ptr<Clock> clock) {
+  std::vector<EndpointLimit> limits;
+  limits.reserve(rows.size());
+  for (const PrefixLimit& row : rows) {
+    auto limit = EndpointLimit::single(std::string(row.path), std::nullopt, false, row.limit, global.window);
+    if (!limit) return Err{limit.error()};
+    limits.push_back(std::move(limit).value());
+  }
+  return RateLimiter::create(global, std::move(limits), std::move(clock));
+}
+
 // ---- Limiter -----------------------------------------------------------------
 
 RateLimiter::RateLimiter(Duration global_period, std::vector<EndpointLimit> endpoints,

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -102,6 +103,20 @@ struct LimitSpec {
 // A prefix row with two buckets: [burst, sustained], waited on in that order.
 Result<EndpointLimit, LimitError> dual_limit(std::string path, std::optional<std::string> method,
                                              LimitSpec burst, LimitSpec sustained);
+
+// One row of a table whose rows all match path prefixes, for any method,
+// each with one bucket per the table's window.
+struct PrefixLimit {
+  std::string_view path;
+  std::uint32_t limit;  // per the table's window
+};
+
+class RateLimiter;
+
+// A limiter with the global budget `global` and one row per entry of `rows`,
+// in their order, each a bucket of its limit per `global.window`.
+Result<std::shared_ptr<RateLimiter>, LimitError> prefix_rate_limiter(
+    LimitSpec global, std::span<const PrefixLimit> rows, std::shared_ptr<Clock> clock);
 
 class RateLimiter {
  public:

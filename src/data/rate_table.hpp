@@ -14,10 +14,7 @@
 
 namespace qv::data {
 
-struct RateRow {
-  std::string_view path;
-  std::uint32_t limit;  // per kRateWindow
-};
+using RateRow = core::PrefixLimit;  // limit per kRateWindow
 
 inline constexpr auto kRateWindow = std::chrono::seconds(10);
 inline constexpr std::uint32_t kGlobalRateLimit = 1000;

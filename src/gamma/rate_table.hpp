@@ -16,10 +16,7 @@
 
 namespace qv::gamma {
 
-struct RateRow {
-  std::string_view path;
-  std::uint32_t limit;  // per kRateWindow
-};
+using RateRow = core::PrefixLimit;  // limit per kRateWindow
 
 inline constexpr auto kRateWindow = std::chrono::seconds(10);
 inline constexpr std::uint32_t kGlobalRateLimit = 4000;
