@@ -136,7 +136,9 @@ time.sleep(0.3)
 @pytest.mark.parametrize("delay", [0.31, 1.0])
 @pytest.mark.parametrize("script", [BLOCKING, AWAITED, WALK_STEPS], ids=["blocking", "awaited", "walk"])
 def test_exit_with_v2_work_in_flight(kit, script, delay):
-    status = {"status": 200, "body": '{"data": null}', "delay": delay}
+    # A valid answer: one that came before the loop closed must leave nothing
+    # on stderr either (an error answer nobody awaited would be logged).
+    status = {"status": 200, "body": json.dumps(envelope(record("ServiceStatus"))), "delay": delay}
     trades = {"status": 200, "body": '{"data": [], "pagination": {"has_more": true, "limit": 1, '
                                      '"next_cursor": "n", "offset": 0}}', "delay": delay}
     out = run_against(script, {"/v2/status": [status], "/v2/trades": [trades]})
