@@ -29,7 +29,10 @@ bool type_error(std::string_view text) {
   return false;
 }
 
+// None has a text of its own: "'None' is not an instance of 'str'", where any
+// other object reads "'int' object is not an instance of 'str'".
 bool not_instance(PyObject* o, const char* what) {
+  if (o == Py_None) return type_error(std::string("'None' is not an instance of '") + what + "'");
   return type_error("'" + type_qualname(o) + "' object is not an instance of '" + what + "'");
 }
 
@@ -115,10 +118,15 @@ bool to_bool(PyObject* o, bool& out) {
   return not_instance(o, "bool");
 }
 
-// The caller's text and its full Unicode upper-case form, matched.
+// The caller's text and its full Unicode upper-case form, matched. The
+// upper-casing is str's own, applied to the value: a subclass overriding
+// upper() is matched exactly as a plain str with the same text.
 bool to_word(PyObject* o, const Words& w, std::string& text, int& matched) {
   if (!extract_text(o, text)) return false;
-  Ref upper = Ref::steal(PyObject_CallMethod(o, "upper", nullptr));
+  static PyObject* str_upper = PyUnicode_InternFromString("upper");
+  if (!str_upper) return false;
+  Ref upper = Ref::steal(PyObject_CallMethodObjArgs(reinterpret_cast<PyObject*>(&PyUnicode_Type),
+                                                    str_upper, o, nullptr));
   std::string up;
   if (!upper || !PyUnicode_Check(upper.get()) || !utf8(upper.get(), up)) return false;
   matched = match_exact(up, w);
@@ -141,7 +149,6 @@ bool for_each_item(PyObject* o, F&& each) {
 bool convert(const Param& p, PyObject* o, ArgValue& out) {
   switch (p.kind) {
     case Kind::Text: {
-      if (o == Py_None) return type_error("'None' is not an instance of 'str'");
       std::string s;
       if (!extract_text(o, s)) return false;
       out.v = std::move(s);
@@ -149,7 +156,6 @@ bool convert(const Param& p, PyObject* o, ArgValue& out) {
     }
     case Kind::Word:
     case Kind::Choice: {
-      if (o == Py_None) return type_error("'None' is not an instance of 'str'");
       std::string s;
       int m = -1;
       if (p.kind == Kind::Word) {

@@ -1,8 +1,5 @@
 #include "bindings/call.hpp"
 
-#include <boost/asio/bind_cancellation_slot.hpp>
-#include <boost/asio/bind_executor.hpp>
-#include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
@@ -23,6 +20,7 @@
 #include "bindings/lifecycle.hpp"
 #include "bindings/py.hpp"
 #include "bindings/runtime.hpp"
+#include "core/async/spawn.hpp"
 #include "core/transport/connection_pool.hpp"
 
 namespace qv::py {
@@ -114,8 +112,7 @@ namespace {
 struct AsyncCall {
   explicit AsyncCall(Runtime& rt) : runtime(rt) {}
   Runtime& runtime;
-  asio::cancellation_signal signal;  // the bridge's single worker only
-  bool finished = false;             // the bridge's single worker only
+  core::SpawnedTask task;  // set before the future is handed out
   PyObject* future = nullptr;
 };
 using CallPtr = std::shared_ptr<AsyncCall>;
@@ -244,10 +241,7 @@ PyObject* on_future_done(PyObject*, PyObject* future) {
   if (it == g_bridge->inflight.end()) Py_RETURN_NONE;
   CallPtr c = std::move(it->second);
   g_bridge->inflight.erase(it);
-  // The signal is not thread-safe: emit on the bridge's single worker.
-  asio::post(c->runtime.executor(), [c] {
-    if (!c->finished) c->signal.emit(asio::cancellation_type::terminal);
-  });
+  c->task.cancel();
   Py_RETURN_NONE;
 }
 PyMethodDef kOnFutureDone = {"_cancel_native_task", &on_future_done, METH_O, nullptr};
@@ -400,17 +394,15 @@ PyObject* run_async(Task task, const BridgeStrand* strand) {
   auto call = std::make_shared<AsyncCall>(*rt);
   call->future = Ref(future).release();
   g_bridge->inflight.emplace(future.get(), call);
-  auto done = asio::bind_cancellation_slot(
-      call->signal.slot(), [call, queue = std::move(queue)](std::exception_ptr e, Yield y) mutable {
-        call->finished = true;
-        queue->push(std::move(call), settle(e, std::move(y)));
-      });
+  auto done = [call, queue = std::move(queue)](std::exception_ptr e, Yield y) mutable {
+    queue->push(std::move(call), settle(e, std::move(y)));
+  };
   // The bridge has one worker, so calls start in the order they were made;
   // a strand keeps that order for the steps that share it.
   if (strand)
-    asio::co_spawn(*strand, std::move(task), std::move(done));
+    call->task = core::spawn_cancellable(*strand, std::move(task), std::move(done));
   else
-    asio::co_spawn(rt->executor(), std::move(task), std::move(done));
+    call->task = core::spawn_cancellable(rt->executor(), std::move(task), std::move(done));
   return future.release();
 }
 

@@ -233,6 +233,22 @@ RecordClass record_class(const char* name, std::initializer_list<std::string_vie
   template <>                   \
   inline ::qv::py::RecordClass py_record<Type> = ::qv::py::record_class<Type>(__VA_ARGS__)
 
+// A class whose attributes follow the byte order of the keys they read, which
+// is the order of its to_dict() (the second generation's rule), whatever the
+// order of the record's fields.
+template <json::Described T>
+RecordClass record_class_in_key_order(const char* name) {
+  RecordClass cls = record_class<T>(name);
+  std::stable_sort(cls.attrs.begin(), cls.attrs.end(), [](const Attr& a, const Attr& b) {
+    return std::string_view(a.key) < std::string_view(b.key);
+  });
+  return cls;
+}
+
+#define QV_PY_RECORD_IN_KEY_ORDER(Type, Name) \
+  template <>                                  \
+  inline ::qv::py::RecordClass py_record<Type> = ::qv::py::record_class_in_key_order<Type>(Name)
+
 // A class whose attributes are exactly the members named in `only`, in that
 // order: a record with many keys of which few are attributes. Every other
 // written key shows only in to_dict(), str() and repr().

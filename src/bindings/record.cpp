@@ -1,5 +1,6 @@
 #include "bindings/record.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -64,16 +65,22 @@ struct AttrLookup {
   const char* fallback;
 };
 
+// The member under `first`, else the one under `fallback` (when given), else
+// None. A member that is present wins even when it holds null: the fallback
+// is read only when the first key is absent.
+PyObject* read_member(const json::Value& v, std::string_view first, const char* fallback) {
+  if (const json::Value* m = v.find(first)) return to_python(*m);
+  if (fallback) {
+    if (const json::Value* m = v.find(fallback)) return to_python(*m);
+  }
+  return Ref::borrow(Py_None).release();
+}
+
 PyObject* record_attr(PyObject* self, void* closure) {
   const auto* lookup = static_cast<const AttrLookup*>(closure);
   if (lookup->index >= 0) return held(self).field(static_cast<std::size_t>(lookup->index));
   json::Value scratch;
-  const json::Value& v = held(self).value(scratch);
-  if (const json::Value* m = v.find(lookup->first); m && !m->is_null()) return to_python(*m);
-  if (lookup->fallback) {
-    if (const json::Value* m = v.find(lookup->fallback); m && !m->is_null()) return to_python(*m);
-  }
-  return Ref::borrow(Py_None).release();
+  return read_member(held(self).value(scratch), lookup->first, lookup->fallback);
 }
 
 PyMethodDef kRecordMethods[] = {
@@ -93,18 +100,54 @@ std::unique_ptr<RecordData> RecordData::clone() const {
   return value_data(value(scratch));
 }
 
+namespace {
+
+// The full Unicode upper-case mapping of one UTF-8 character (which may be
+// longer than the character, as "SS" for the German sharp s), through str's
+// own upper(); the character unchanged if Python cannot map it.
+std::string upper_char(std::string_view ch) {
+  if (ch.size() == 1) {
+    char c = ch[0];
+    return std::string(1, (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c);
+  }
+  Ref s = Ref::steal(PyUnicode_DecodeUTF8(ch.data(), static_cast<Py_ssize_t>(ch.size()), "strict"));
+  Ref up = s ? Ref::steal(PyObject_CallMethod(reinterpret_cast<PyObject*>(&PyUnicode_Type), "upper",
+                                              "O", s.get()))
+             : Ref();
+  std::string out;
+  if (!up || !utf8(up.get(), out)) {
+    PyErr_Clear();
+    return std::string(ch);
+  }
+  return out;
+}
+
+// Bytes of the UTF-8 character that starts with `lead`.
+std::size_t utf8_length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 1;
+}
+
+}  // namespace
+
 std::string camel_key(std::string_view name) {
   std::string key;
   key.reserve(name.size());
   bool raise_next = false;
-  for (char c : name) {
-    if (c == '_') {
+  for (std::size_t i = 0; i < name.size();) {
+    std::size_t n = std::min(utf8_length(static_cast<unsigned char>(name[i])), name.size() - i);
+    std::string_view ch = name.substr(i, n);
+    i += n;
+    if (ch == "_") {
       raise_next = true;
     } else if (raise_next) {
-      key += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+      key += upper_char(ch);
       raise_next = false;
     } else {
-      key += c;
+      key += ch;
     }
   }
   return key;
@@ -144,9 +187,8 @@ PyObject* to_python(const json::Value& v) {
 }
 
 PyObject* get_field(const json::Value& v, std::string_view name) {
-  if (const json::Value* m = v.find(camel_key(name)); m && !m->is_null()) return to_python(*m);
-  if (const json::Value* m = v.find(name); m && !m->is_null()) return to_python(*m);
-  return Ref::borrow(Py_None).release();
+  std::string own(name);
+  return read_member(v, camel_key(name), own.c_str());
 }
 
 PyObject* record_type(RecordClass& cls) {

@@ -63,10 +63,12 @@ std::unique_ptr<RecordData> value_data(json::Value value);
 
 // JSON -> Python: new objects every time; integral floats stay floats.
 PyObject* to_python(const json::Value& v);
-// camelCase key first, then the name; absent, null or a non-object -> None.
+// The member under the camelCase key if present (null included), else the
+// one under the name itself; absent from both, or a non-object -> None.
+// Lock held.
 PyObject* get_field(const json::Value& v, std::string_view name);
-// "condition_id" -> "conditionId" (the characters after an underscore are
-// upper-cased; attribute names are ASCII identifiers).
+// "condition_id" -> "conditionId": underscores go, and the character after
+// one takes its full Unicode upper-case form ("a_ß" -> "aSS"). Lock held.
 std::string camel_key(std::string_view name);
 
 }  // namespace qv::py

@@ -52,7 +52,7 @@ ARG_ERRORS = [
      "DataApiHolders{S}.list() missing 1 required positional argument: 'markets'"),
     ("holders-str", lambda a: a.holders().list("m1"), TypeError, f"argument 'markets': {EXTRACT_STR}"),
     ("holders-none", lambda a: a.holders().list(None), TypeError,
-     "argument 'markets': 'NoneType' object is not an instance of 'Sequence'"),
+     "argument 'markets': 'None' is not an instance of 'Sequence'"),
     ("holders-twice", lambda a: a.holders().list(["m"], markets=["n"]), TypeError,
      "DataApiHolders{S}.list() got multiple values for argument 'markets'"),
     ("min-balance-float", lambda a: a.holders().list(["m"], min_balance=1.5), TypeError,

@@ -8,7 +8,7 @@ import pytest
 import _quorvane as q
 import quorvane
 from data_fixtures.v2 import (RECORDS, WALLET, V2, _v2_module_server, envelope, page,  # noqa: F401
-                              record, v2_server, v2twin)
+                              pagination, record, v2_server, v2twin)
 from fake_server import Answer
 
 NAMES = ["Approvals", "Position", "ComboPosition", "UserPnlSeries", "UserStats", "UserVolume",
@@ -58,6 +58,18 @@ def test_docs():
         assert root.v2.__text_signature__ == "($self)"
         assert root.v2.__doc__ == ("The Data API v2 routes, sharing this client's connection pool and "
                                    "rate limiter.")
+
+
+# Attributes named otherwise than the key they read.
+READS_KEY = {"activity_type": "type", "combo_activity_type": "type"}
+
+
+@pytest.mark.parametrize("name", NAMES[:22])
+def test_attributes_follow_the_byte_order_of_their_keys(name):
+    keys = list(pagination("c")) if name == "Pagination" else list(RECORDS[name])
+    members = [n for n in vars(getattr(V2, name)) if not n.startswith("__")]
+    assert members[0] == "to_dict"
+    assert [READS_KEY.get(a, a) for a in members[1:]] == sorted(keys, key=str.encode)
 
 
 def test_method_order_is_the_declaration_order():

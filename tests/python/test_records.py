@@ -29,7 +29,7 @@ FIELDS = [
     # (held JSON, attribute, expected)
     ('{"conditionId":"x","condition_id":"y"}', "condition_id", "x"),
     ('{"condition_id":"y"}', "condition_id", "y"),
-    ('{"conditionId":null,"condition_id":"y"}', "condition_id", "y"),
+    ('{"conditionId":null,"condition_id":"y"}', "condition_id", None),  # present wins, null too
     ('{"token_id":"7"}', "token_id", "7"),
     ('{"Id":1}', "_id", 1),
     ('{"aB":2}', "a__b", 2),
@@ -54,7 +54,8 @@ def test_get_field(rec, held, attr, expected):
 
 def test_camel_key(kit):
     cases = {"condition_id": "conditionId", "a__b": "aB", "_id": "Id", "a_": "a", "a_1": "a1",
-             "price": "price", "aB_c": "aBC"}
+             "price": "price", "aB_c": "aBC", "a_\u00df": "aSS", "a_\u00e9t\u00e9": "a\u00c9t\u00e9",
+             "x_\ufb01": "xFI", "\u00e9_a": "\u00e9A"}
     for name, key in cases.items():
         assert kit.camel_key(name) == key
 

@@ -23,16 +23,13 @@
 #include <utility>
 
 #include <boost/asio/awaitable.hpp>
-#include <boost/asio/bind_cancellation_slot.hpp>
-#include <boost/asio/cancellation_signal.hpp>
-#include <boost/asio/co_spawn.hpp>
 #include <boost/asio/error.hpp>
-#include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/system/system_error.hpp>
 
 #include "core/async/oneshot.hpp"
+#include "core/async/spawn.hpp"
 #include "core/request.hpp"
 #include "data/error.hpp"
 #include "data/v2/envelope.hpp"
@@ -92,8 +89,7 @@ class PageStream {
 
  private:
   struct Step {
-    std::shared_ptr<boost::asio::cancellation_signal> cancel;
-    boost::asio::strand<boost::asio::any_io_executor> strand;
+    core::SpawnedTask task;
     core::OneShotReceiver<Outcome> result;
   };
 
@@ -106,11 +102,11 @@ class PageStream {
     Request req = *request_;  // the walk's request stays intact for later pages
     if (cursor_) req.query("cursor", *cursor_);
     auto [tx, rx] = core::make_oneshot<Outcome>();
-    auto strand = asio::make_strand(ex);
-    auto cancel = std::make_shared<asio::cancellation_signal>();
-    asio::co_spawn(strand, run_step(std::move(req), std::move(tx)),
-                   asio::bind_cancellation_slot(cancel->slot(), [cancel](std::exception_ptr) {}));
-    running_.emplace(Step{std::move(cancel), std::move(strand), std::move(rx)});
+    // A strand of its own: the step's awaits are not thread-safe, and its
+    // cancellation must run where the step runs.
+    auto task = core::spawn_cancellable(asio::make_strand(ex), run_step(std::move(req), std::move(tx)),
+                                        [](std::exception_ptr) {});
+    running_.emplace(Step{std::move(task), std::move(rx)});
   }
 
   Item settle(Outcome got) {
@@ -131,16 +127,10 @@ class PageStream {
     return Item(std::move(got));
   }
 
-  // Cancels a running step on its own strand (its awaits are not
-  // thread-safe); the signal lives as long as the step needs it.
+  // Cancels a running step on its own strand.
   void abandon() noexcept {
     if (!running_) return;
-    try {
-      boost::asio::post(running_->strand, [cancel = running_->cancel] {
-        cancel->emit(boost::asio::cancellation_type::terminal);
-      });
-    } catch (...) {
-    }
+    running_->task.cancel();
     running_.reset();
   }
 
