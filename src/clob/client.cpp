@@ -1,25 +1,16 @@
 #include "clob/client.hpp"
 
 #include "clob/rate_table.hpp"
-#include "core/retry.hpp"
+#include "core/service_client.hpp"
 
 namespace qv::clob {
 
 Result<Clob, ClobError> Clob::with_settings(ClobSettings settings) {
-  auto limiter = make_rate_limiter(settings.clock);
-  // Only a broken table fails here, never a caller's input.
-  if (!limiter) return Err{ClobError(core::ApiError::network(core::NetworkKind::Builder))};
-
-  core::HttpClientBuilder builder(std::move(settings.base_url));
-  builder.timeout_ms(kDefaultTimeoutMs)
-      .pool_size(kDefaultPoolSize)
-      .max_concurrent(kDefaultMaxConcurrent)
-      .rate_limiter(std::move(limiter).value())
-      .retry_config(core::RetryConfig{kDefaultMaxRetries, kDefaultInitialBackoffMs, kDefaultMaxBackoffMs});
-  if (settings.clock) builder.clock(settings.clock);
-  if (!settings.extra_root_certificates.empty())
-    builder.extra_root_certificates(std::move(settings.extra_root_certificates));
-  auto http = builder.build();
+  core::ClientOptions options(kDefaults);
+  options.base_url = std::move(settings.base_url);
+  options.clock = settings.clock;
+  options.extra_root_certificates = std::move(settings.extra_root_certificates);
+  auto http = core::build_service_client(kDefaults, &make_rate_limiter, std::move(options));
   if (!http) return Err{ClobError(std::move(http).error())};
 
   auto signer_limiter = std::make_shared<core::SignerLimiter>(core::Tier::Standard, settings.clock);

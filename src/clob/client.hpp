@@ -25,7 +25,7 @@ namespace qv::clob {
 // C++ only (tests, benchmarks, the test-only extension): what may differ from
 // the public configuration.
 struct ClobSettings {
-  std::string base_url = kDefaultBaseUrl;
+  std::string base_url = kDefaults.base_url;
   // Rate limiter, trading limiter and retry sleeps; null: the steady clock.
   std::shared_ptr<core::Clock> clock;
   // Authentication timestamps; null: the system clock.

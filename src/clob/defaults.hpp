@@ -4,8 +4,9 @@
 // https origin.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
+
+#include "core/client_defaults.hpp"
 
 #ifndef QV_CLOB_BASE_URL
 #define QV_CLOB_BASE_URL "https://clob.quorvane.example"
@@ -13,14 +14,13 @@
 
 namespace qv::clob {
 
-inline constexpr const char* kDefaultBaseUrl = QV_CLOB_BASE_URL;
-
-inline constexpr std::uint64_t kDefaultTimeoutMs = 30000;
-inline constexpr std::size_t kDefaultPoolSize = 10;
-inline constexpr std::size_t kDefaultMaxConcurrent = 8;
-inline constexpr std::uint32_t kDefaultMaxRetries = 3;
-inline constexpr std::uint64_t kDefaultInitialBackoffMs = 500;
-inline constexpr std::uint64_t kDefaultMaxBackoffMs = 10000;
+inline constexpr core::ClientDefaults kDefaults{
+    .base_url = QV_CLOB_BASE_URL,
+    .timeout_ms = 30000,
+    .pool_size = 10,
+    .max_concurrent = 8,
+    .retry = {.max_retries = 3, .initial_backoff_ms = 500, .max_backoff_ms = 10000},
+};
 
 // The chain whose signatures the service checks.
 inline constexpr std::uint64_t kDefaultChainId = 137;

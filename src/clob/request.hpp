@@ -51,7 +51,7 @@ class HttpMethod {
 // What one request costs the trading limiter, charged on every attempt.
 struct SignerCost {
   std::shared_ptr<core::SignerLimiter> limiter;
-  core::TradingOperation operation = 0;
+  core::TradingOperation operation = core::TradingOperation::PlaceOrder;
   std::uint32_t count = 0;
 };
 

@@ -1,6 +1,5 @@
 #include "core/http_client.hpp"
 
-#include <exception>
 
 namespace qv::core {
 namespace asio = boost::asio;
@@ -21,11 +20,11 @@ ApiError network_error(const TransportError& e) {
 HttpClientBuilder::HttpClientBuilder(std::string base_url) : base_url_(std::move(base_url)) {}
 
 HttpClientBuilder& HttpClientBuilder::timeout_ms(std::uint64_t ms) noexcept {
-  timeout_ms_ = ms;
+  pool_.timeout_ms = ms;
   return *this;
 }
 HttpClientBuilder& HttpClientBuilder::pool_size(std::size_t n) noexcept {
-  pool_size_ = n;
+  pool_.pool_size = n;
   return *this;
 }
 HttpClientBuilder& HttpClientBuilder::max_concurrent(std::size_t n) noexcept {
@@ -41,7 +40,7 @@ HttpClientBuilder& HttpClientBuilder::retry_config(RetryConfig config) noexcept 
   return *this;
 }
 HttpClientBuilder& HttpClientBuilder::extra_root_certificates(std::string pem) {
-  extra_roots_ = std::move(pem);
+  pool_.extra_roots_pem = std::move(pem);
   return *this;
 }
 HttpClientBuilder& HttpClientBuilder::clock(std::shared_ptr<Clock> clock) noexcept {
@@ -51,8 +50,7 @@ HttpClientBuilder& HttpClientBuilder::clock(std::shared_ptr<Clock> clock) noexce
 
 Result<HttpClient, ApiError> HttpClientBuilder::build() {
   // The connection client first: its failure wins over a bad URL.
-  auto pool = ConnectionPool::create(
-      PoolConfig{timeout_ms_, pool_size_, std::move(extra_roots_)});
+  auto pool = ConnectionPool::create(std::move(pool_));
   if (!pool) return Err{network_error(pool.error())};
   auto url = Url::parse(base_url_);
   if (!url) return Err{ApiError::url(url.error())};
@@ -108,56 +106,6 @@ void HttpClient::note_rate_limited(std::uint16_t status,
 std::optional<std::uint64_t> HttpClient::should_retry(
     std::uint16_t status, std::uint32_t attempt, std::optional<std::string_view> retry_after) const {
   return should_retry_delay_ms(retry_, status, attempt, retry_after);
-}
-
-asio::awaitable<Result<TimedAnswer, ApiError>> HttpClient::timed_get_gated(
-    std::string_view limiter_path) const {
-  return gated_timed_get(base_url_, limiter_path);
-}
-
-asio::awaitable<Result<TimedAnswer, ApiError>> HttpClient::timed_get_path_gated(
-    std::string path) const {
-  auto url = base_url_.join_path(path);
-  if (!url) co_return Err{ApiError::url(url.error())};
-  co_return co_await gated_timed_get(std::move(url).value(), path);
-}
-
-asio::awaitable<Result<TimedAnswer, ApiError>> HttpClient::gated_timed_get(
-    Url url, std::string_view limiter_path) const {
-  const std::string shown = url.redacted();
-  try {
-    auto permit = co_await acquire_concurrency();
-    if (!permit || !co_await acquire_rate_limit(limiter_path))
-      co_return Err{ApiError::network(NetworkKind::Send, shown)};
-    auto answer = co_await timed_get_of(std::move(url));
-    if (answer) answer->permit = std::move(permit);
-    co_return answer;
-  } catch (...) {
-    // Cancellation surfaces as an exception at the next wait; the caller is
-    // gone by then, so any error value will do.
-    co_return Err{ApiError::network(NetworkKind::Send, shown)};
-  }
-}
-
-asio::awaitable<Result<TimedAnswer, ApiError>> HttpClient::timed_get() const {
-  return timed_get_of(base_url_);
-}
-
-asio::awaitable<Result<TimedAnswer, ApiError>> HttpClient::timed_get_of(Url url) const {
-  RequestSpec spec;
-  spec.url = url.text();
-  spec.display_url = url.redacted();
-  std::string shown = spec.display_url;
-  try {
-    const TimePoint start = clock_->now();
-    auto answer = co_await pool_.send(std::move(spec));
-    if (!answer) co_return Err{network_error(answer.error())};
-    const TimePoint end = clock_->now();
-    co_return TimedAnswer{std::move(answer).value(), end > start ? end - start : Duration::zero(),
-                          std::nullopt};
-  } catch (...) {
-    co_return Err{ApiError::network(NetworkKind::Send, shown)};
-  }
 }
 
 }  // namespace qv::core

@@ -1,8 +1,9 @@
 // HttpClient: everything a request of one service needs (base URL, pooled
 // connection client, rate limiter, retry settings, cap on requests in flight),
 // and the operations shared by the send pipeline, the order-book request loop
-// and the health pings. Copies are cheap and share the pool, the limiter and
-// the cap, so every request of a service counts against the same limits.
+// and the health pings (core/ping.hpp). Copies are cheap and share the pool,
+// the limiter and the cap, so every request of a service counts against the
+// same limits.
 #pragma once
 
 #include <cstddef>
@@ -55,20 +56,11 @@ class HttpClientBuilder {
 
  private:
   std::string base_url_;
-  std::uint64_t timeout_ms_ = 30000;
-  std::size_t pool_size_ = 10;
+  PoolConfig pool_;  // its defaults are the foundation's time-out and pool size
   std::optional<std::size_t> max_concurrent_;
   std::shared_ptr<RateLimiter> limiter_;
   RetryConfig retry_;
-  std::string extra_roots_;
   std::shared_ptr<Clock> clock_;
-};
-
-// One GET answered, timed from just before sending to the arrival of the head.
-struct TimedAnswer {
-  Response response;            // body unread
-  Duration elapsed{};           // never negative
-  std::optional<Permit> permit;  // the concurrency permit, when one was taken
 };
 
 class HttpClient {
@@ -100,28 +92,11 @@ class HttpClient {
   std::optional<std::uint64_t> should_retry(std::uint16_t status, std::uint32_t attempt,
                                             std::optional<std::string_view> retry_after) const;
 
-  // Health pings: one GET of the base URL exactly as parsed, no retry, no
-  // pause recorded. `timed_get_gated` first takes a permit and waits for the
-  // limiter under `limiter_path`; the permit travels in the answer so the
-  // caller can hold it while reading an unsuccessful body.
-  boost::asio::awaitable<Result<TimedAnswer, ApiError>> timed_get_gated(
-      std::string_view limiter_path) const;
-  boost::asio::awaitable<Result<TimedAnswer, ApiError>> timed_get() const;
-  // The same gated, timed GET of `path` resolved against the base URL as a
-  // relative reference (a base path is replaced), the limiter consulted
-  // under `path`. A path that does not resolve is the Url error, returned
-  // before any permit is taken.
-  boost::asio::awaitable<Result<TimedAnswer, ApiError>> timed_get_path_gated(std::string path) const;
-
  private:
   friend class HttpClientBuilder;
   HttpClient(Url base_url, ConnectionPool pool, std::shared_ptr<RateLimiter> limiter,
              RetryConfig retry, std::shared_ptr<Semaphore> concurrency,
              std::shared_ptr<Clock> clock);
-
-  boost::asio::awaitable<Result<TimedAnswer, ApiError>> gated_timed_get(
-      Url url, std::string_view limiter_path) const;
-  boost::asio::awaitable<Result<TimedAnswer, ApiError>> timed_get_of(Url url) const;
 
   Url base_url_;
   ConnectionPool pool_;
@@ -130,35 +105,5 @@ class HttpClient {
   std::shared_ptr<Semaphore> concurrency_;
   std::shared_ptr<Clock> clock_;
 };
-
-// What a health ping makes of its timed answer: the elapsed time for a 2xx
-// (the body is never read), else the service error built from the answer,
-// its body read while the answer's permit is still held. A body that cannot
-// be read, or whose reading is cancelled, counts as unreadable.
-template <RequestError E>
-boost::asio::awaitable<Result<Duration, E>> ping_outcome(TimedAnswer answer) {
-  const std::uint16_t status = answer.response.status();
-  if (status >= 200 && status <= 299) co_return answer.elapsed;
-  FailedResponse failed;
-  failed.status = status;
-  std::string body;
-  try {
-    auto read = co_await answer.response.body();
-    if (read)
-      body = std::move(read).value();
-    else
-      failed.body_read_failed = true;
-  } catch (...) {
-    failed.body_read_failed = true;
-  }
-  std::vector<HeaderPair> headers;
-  headers.reserve(answer.response.headers().size());
-  for (const auto& h : answer.response.headers()) headers.emplace_back(h.name, h.value);
-  failed.headers = headers;
-  failed.body = body;
-  E e = E::from_response(failed);
-  answer.permit.reset();
-  co_return Err{std::move(e)};
-}
 
 }  // namespace qv::core

@@ -175,7 +175,8 @@ Buckets SignerLimiter::buckets() const {
 }
 
 asio::awaitable<Result<Unit, SignerAcquireError>> SignerLimiter::acquire(TradingOperation op, std::uint32_t count) {
-  const TradingBucket which = op <= 1 ? TradingBucket::Order : TradingBucket::Cancel;
+  const bool places = op == TradingOperation::PlaceOrder || op == TradingOperation::PlaceOrders;
+  const TradingBucket which = places ? TradingBucket::Order : TradingBucket::Cancel;
   std::shared_ptr<TokenBucket> bucket;
   Tier tier;
   {
@@ -183,7 +184,8 @@ asio::awaitable<Result<Unit, SignerAcquireError>> SignerLimiter::acquire(Trading
     bucket = which == TradingBucket::Order ? buckets_.order : buckets_.cancel;
     tier = buckets_.tier;
   }
-  const std::uint32_t cost = (op == 1 || op == 3) ? std::max<std::uint32_t>(count, 1) : 1;
+  const bool batch = op == TradingOperation::PlaceOrders || op == TradingOperation::CancelOrders;
+  const std::uint32_t cost = batch ? std::max<std::uint32_t>(count, 1) : 1;
   if (cost > bucket->burst())
     co_return Err{SignerAcquireError{BurstCapacityExceeded{cost, bucket->burst(), tier, which}}};
 

@@ -30,10 +30,18 @@ std::optional<Tier> tier_from_header(std::string_view text) noexcept;
 enum class TradingBucket : std::uint8_t { Order, Cancel };
 std::string_view trading_bucket_name(TradingBucket b) noexcept;  // "Order" / "Cancel"
 
-// Operation kinds 0..5: 0 and 1 meter orders, 2..5 cancellations; kinds 1 and
-// 3 cost max(count, 1) tokens, the others 1. Values above 5 are treated as a
-// single cancellation (the most conservative budget).
-using TradingOperation = std::uint32_t;
+// What a trading request does, by its numeric kind 0..5. Placements meter
+// the order bucket, cancellations the cancel bucket; the batch kinds cost
+// max(count, 1) tokens, the others 1. A value above 5 (only a cast makes
+// one) is treated as a single cancellation, the most conservative budget.
+enum class TradingOperation : std::uint32_t {
+  PlaceOrder = 0,
+  PlaceOrders = 1,  // a batch
+  CancelOrder = 2,
+  CancelOrders = 3,  // a batch
+  CancelAll = 4,
+  CancelMarketOrders = 5,
+};
 
 struct TierLimits {
   std::uint32_t order_rate, order_burst, cancel_rate, cancel_burst;

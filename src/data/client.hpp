@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/http_client.hpp"
-#include "core/retry.hpp"
+#include "core/service_client.hpp"
 #include "data/api/builders.hpp"
 #include "data/api/health.hpp"
 #include "data/api/holders.hpp"
@@ -35,17 +35,17 @@ class DataApiBuilder {
  public:
   // Nothing is checked here; a bad URL shows at build().
   DataApiBuilder& base_url(std::string url) & {
-    base_url_ = std::move(url);
+    options_.base_url = std::move(url);
     return *this;
   }
   DataApiBuilder base_url(std::string url) && { return std::move(base_url(std::move(url))); }
   DataApiBuilder& timeout_ms(std::uint64_t ms) & {
-    timeout_ms_ = ms;
+    options_.timeout_ms = ms;
     return *this;
   }
   DataApiBuilder timeout_ms(std::uint64_t ms) && { return std::move(timeout_ms(ms)); }
   DataApiBuilder& pool_size(std::size_t n) & {
-    pool_size_ = n;
+    options_.pool_size = n;
     return *this;
   }
   DataApiBuilder pool_size(std::size_t n) && { return std::move(pool_size(n)); }
@@ -55,23 +55,21 @@ class DataApiBuilder {
   // leaderboard URL ("URL error: ..."). Sends nothing.
   Result<DataApi, DataApiError> build() const;
 
-  const std::string& base_url() const noexcept { return base_url_; }
+  const std::string& base_url() const noexcept { return options_.base_url; }
   const std::string& pnl_url() const noexcept { return pnl_url_; }
   const std::string& leaderboard_url() const noexcept { return leaderboard_url_; }
-  std::uint64_t timeout_ms() const noexcept { return timeout_ms_; }
-  std::size_t pool_size() const noexcept { return pool_size_; }
+  std::uint64_t timeout_ms() const noexcept { return options_.timeout_ms; }
+  std::size_t pool_size() const noexcept { return options_.pool_size; }
 
  private:
   friend class DataApi;
   DataApiBuilder() = default;
 
-  std::string base_url_ = kDefaultBaseUrl;
+  // The data host's settings. Its retry and max_concurrent have no setter:
+  // the service's defaults always apply.
+  core::ClientOptions options_{kDefaults};
   std::string pnl_url_ = kDefaultPnlUrl;
   std::string leaderboard_url_ = kDefaultLeaderboardUrl;
-  std::uint64_t timeout_ms_ = kDefaultTimeoutMs;
-  std::size_t pool_size_ = kDefaultPoolSize;
-  std::optional<core::RetryConfig> retry_config_;
-  std::optional<std::size_t> max_concurrent_;
 };
 
 class DataApi {

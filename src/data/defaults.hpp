@@ -4,6 +4,8 @@
 // scheme and host only, no path and no trailing slash.
 #pragma once
 
+#include "core/client_defaults.hpp"
+
 #ifndef QV_DATA_API_BASE_URL
 #define QV_DATA_API_BASE_URL "https://data-api.quorvane.example"
 #endif
@@ -18,15 +20,15 @@
 
 namespace qv::data {
 
-inline constexpr const char* kDefaultBaseUrl = QV_DATA_API_BASE_URL;
+// The data host's client; the other two hosts share its settings.
+inline constexpr core::ClientDefaults kDefaults{
+    .base_url = QV_DATA_API_BASE_URL,
+    .timeout_ms = 30000,
+    .pool_size = 10,
+    .max_concurrent = 4,
+    .retry = {.max_retries = 3, .initial_backoff_ms = 500, .max_backoff_ms = 10000},
+};
 inline constexpr const char* kDefaultPnlUrl = QV_DATA_PNL_BASE_URL;
 inline constexpr const char* kDefaultLeaderboardUrl = QV_DATA_LEADERBOARD_BASE_URL;
-
-inline constexpr unsigned long long kDefaultTimeoutMs = 30000;
-inline constexpr unsigned long kDefaultPoolSize = 10;
-inline constexpr unsigned long kDefaultMaxConcurrent = 4;
-inline constexpr unsigned kDefaultMaxRetries = 3;
-inline constexpr unsigned long long kDefaultInitialBackoffMs = 500;
-inline constexpr unsigned long long kDefaultMaxBackoffMs = 10000;
 
 }  // namespace qv::data

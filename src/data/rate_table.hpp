@@ -22,17 +22,17 @@ inline constexpr std::uint32_t kGlobalRateLimit = 1000;
 // Order matters: "/v2/positions/combos" must come before "/v2/positions".
 // "/" holds the health ping only (its limiter key); no request path meets it.
 inline constexpr RateRow kRateRows[] = {
-    {"/closed-positions", 150},
-    {"/positions", 150},
-    {"/trades", 200},
-    {"/user-pnl", 200},
-    {"/v2/positions/combos", 400},
-    {"/v2/positions", 200},
-    {"/v2/trades", 200},
-    {"/v2/activity", 400},
-    {"/v2/user-pnl", 400},
-    {"/v2/holders", 400},
-    {"/", 100},
+    {.path = "/closed-positions", .limit = 150},
+    {.path = "/positions", .limit = 150},
+    {.path = "/trades", .limit = 200},
+    {.path = "/user-pnl", .limit = 200},
+    {.path = "/v2/positions/combos", .limit = 400},
+    {.path = "/v2/positions", .limit = 200},
+    {.path = "/v2/trades", .limit = 200},
+    {.path = "/v2/activity", .limit = 400},
+    {.path = "/v2/user-pnl", .limit = 400},
+    {.path = "/v2/holders", .limit = 400},
+    {.path = "/", .limit = 100},
 };
 
 // A fresh limiter with this table; `clock` null means the steady clock.

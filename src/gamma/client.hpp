@@ -14,6 +14,7 @@
 #include "core/async/clock.hpp"
 #include "core/http_client.hpp"
 #include "core/retry.hpp"
+#include "core/service_client.hpp"
 #include "gamma/api/comments.hpp"
 #include "gamma/api/events.hpp"
 #include "gamma/api/health.hpp"
@@ -35,35 +36,35 @@ class GammaBuilder {
  public:
   // Nothing is checked here; a bad URL shows at build().
   GammaBuilder& base_url(std::string url) & {
-    base_url_ = std::move(url);
+    options_.base_url = std::move(url);
     return *this;
   }
   GammaBuilder base_url(std::string url) && { return std::move(base_url(std::move(url))); }
   GammaBuilder& timeout_ms(std::uint64_t ms) & {
-    timeout_ms_ = ms;
+    options_.timeout_ms = ms;
     return *this;
   }
   GammaBuilder timeout_ms(std::uint64_t ms) && { return std::move(timeout_ms(ms)); }
   GammaBuilder& pool_size(std::size_t n) & {
-    pool_size_ = n;
+    options_.pool_size = n;
     return *this;
   }
   GammaBuilder pool_size(std::size_t n) && { return std::move(pool_size(n)); }
   // C++ callers only; unset means the service defaults.
   GammaBuilder& retry(core::RetryConfig config) & {
-    retry_ = config;
+    options_.retry = config;
     return *this;
   }
   GammaBuilder retry(core::RetryConfig config) && { return std::move(retry(config)); }
   GammaBuilder& max_concurrent(std::size_t n) & {
-    max_concurrent_ = n;
+    options_.max_concurrent = n;
     return *this;
   }
   GammaBuilder max_concurrent(std::size_t n) && { return std::move(max_concurrent(n)); }
   // C++ only, for tests: the clock of the rate limiter, the retry sleeps and
   // the ping's timing (the steady clock when unset).
   GammaBuilder& clock(std::shared_ptr<core::Clock> clock) & {
-    clock_ = std::move(clock);
+    options_.clock = std::move(clock);
     return *this;
   }
   GammaBuilder clock(std::shared_ptr<core::Clock> clock) && { return std::move(this->clock(std::move(clock))); }
@@ -72,22 +73,17 @@ class GammaBuilder {
   // over a base URL that does not parse ("URL error: ..."). Sends nothing.
   Result<Gamma, GammaError> build() const;
 
-  const std::string& base_url() const noexcept { return base_url_; }
-  std::uint64_t timeout_ms() const noexcept { return timeout_ms_; }
-  std::size_t pool_size() const noexcept { return pool_size_; }
-  const std::optional<core::RetryConfig>& retry() const noexcept { return retry_; }
-  const std::optional<std::size_t>& max_concurrent() const noexcept { return max_concurrent_; }
+  const std::string& base_url() const noexcept { return options_.base_url; }
+  std::uint64_t timeout_ms() const noexcept { return options_.timeout_ms; }
+  std::size_t pool_size() const noexcept { return options_.pool_size; }
+  const std::optional<core::RetryConfig>& retry() const noexcept { return options_.retry; }
+  const std::optional<std::size_t>& max_concurrent() const noexcept { return options_.max_concurrent; }
 
  private:
   friend class Gamma;
   GammaBuilder() = default;
 
-  std::string base_url_ = kDefaultBaseUrl;
-  std::uint64_t timeout_ms_ = kDefaultTimeoutMs;
-  std::size_t pool_size_ = kDefaultPoolSize;
-  std::optional<core::RetryConfig> retry_;
-  std::optional<std::size_t> max_concurrent_;
-  std::shared_ptr<core::Clock> clock_;
+  core::ClientOptions options_{kDefaults};
 };
 
 class Gamma {

@@ -4,8 +4,7 @@
 // scheme and host only, no path and no trailing slash.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include "core/client_defaults.hpp"
 
 #ifndef QV_GAMMA_BASE_URL
 #define QV_GAMMA_BASE_URL "https://gamma-api.quorvane.example"
@@ -13,13 +12,12 @@
 
 namespace qv::gamma {
 
-inline constexpr const char* kDefaultBaseUrl = QV_GAMMA_BASE_URL;
-
-inline constexpr std::uint64_t kDefaultTimeoutMs = 30000;
-inline constexpr std::size_t kDefaultPoolSize = 10;
-inline constexpr std::size_t kDefaultMaxConcurrent = 4;
-inline constexpr std::uint32_t kDefaultMaxRetries = 3;
-inline constexpr std::uint64_t kDefaultInitialBackoffMs = 500;
-inline constexpr std::uint64_t kDefaultMaxBackoffMs = 10000;
+inline constexpr core::ClientDefaults kDefaults{
+    .base_url = QV_GAMMA_BASE_URL,
+    .timeout_ms = 30000,
+    .pool_size = 10,
+    .max_concurrent = 4,
+    .retry = {.max_retries = 3, .initial_backoff_ms = 500, .max_backoff_ms = 10000},
+};
 
 }  // namespace qv::gamma

@@ -22,12 +22,12 @@ inline constexpr auto kRateWindow = std::chrono::seconds(10);
 inline constexpr std::uint32_t kGlobalRateLimit = 4000;
 
 inline constexpr RateRow kRateRows[] = {
-    {"/comments", 200},
-    {"/tags", 200},
-    {"/markets", 300},
-    {"/public-search", 350},
-    {"/events", 500},
-    {"/status", 100},  // the health ping
+    {.path = "/comments", .limit = 200},
+    {.path = "/tags", .limit = 200},
+    {.path = "/markets", .limit = 300},
+    {.path = "/public-search", .limit = 350},
+    {.path = "/events", .limit = 500},
+    {.path = "/status", .limit = 100},  // the health ping
 };
 
 // A fresh limiter with this table and no pause; `clock` null means the

@@ -20,6 +20,7 @@
 #include "bindings/shell.hpp"
 #include "bindings/types/clob.hpp"
 #include "core/http_client.hpp"
+#include "core/ping.hpp"
 #include "core/rate_limit.hpp"
 #include "core/request.hpp"
 #include "json/parse.hpp"
@@ -210,7 +211,8 @@ Task throw_body(std::shared_ptr<Client>, Args) {
 
 // ping: one timed GET of the base URL through the permit and the limiter.
 Task ping_body(std::shared_ptr<Client> c, Args) {
-  auto answer = co_await c->http.timed_get_gated("/");
+  auto answer = co_await qv::core::detail::timed_get(
+      c->http, qv::core::PingRoute{.path = {}, .gated = true, .limiter_key = "/"});
   if (!answer) co_return Yield::error(map_api_err(answer.error()));
   std::uint16_t status = answer->response.status();
   if (status < 200 || status > 299) {

@@ -13,9 +13,12 @@
 #include "clob/types.hpp"
 #include "core/async/clock.hpp"
 #include "core/http_client.hpp"
+#include "core/ping.hpp"
 #include "util/result.hpp"
 
 namespace qv::clob {
+
+inline constexpr core::PingRoute kPingRoute{.path = {}, .gated = false, .limiter_key = {}};
 
 class Health {
  public:
@@ -30,7 +33,7 @@ class Health {
   // One GET of the base URL exactly as configured: no permit, no limiter, no
   // retry, no pause recorded. The time from sending to the answer's head on
   // 2xx (body unread); else the error of the answer, its body read.
-  boost::asio::awaitable<Result<core::Duration, ClobError>> ping() const;
+  core::Ping<ClobError> ping() const { return core::Ping<ClobError>(http_, kPingRoute); }
 
   const core::HttpClient& http() const noexcept { return http_; }
   std::uint64_t chain_id() const noexcept { return chain_id_; }

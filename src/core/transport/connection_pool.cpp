@@ -1,18 +1,19 @@
+// The pool itself: the pool core's life (libcurl's multi handle, spare easy
+// handles and transfers, the options every request is sent with, the
+// callbacks that collect an answer) and ConnectionPool, which checks a
+// request, hands it to a pool core and waits for the head of its answer.
+// The event glue is in pool_events.cpp, the per-thread pools in
+// thread_pools.cpp, the share handle in curl_share.cpp.
 #include "core/transport/connection_pool.hpp"
-#include "util/ascii.hpp"
 
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <climits>
 #include <string_view>
 #include <tuple>
-#include <unordered_map>
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/post.hpp>
@@ -20,9 +21,12 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "core/transport/curl_global.hpp"
+#include "core/transport/request_headers.hpp"
 #include "core/transport/root_certificates.hpp"
+#include "core/transport/thread_pools.hpp"
 #include "core/transport/transfer.hpp"
 #include "core/transport/trust_store.hpp"
+#include "util/ascii.hpp"
 
 namespace qv::core {
 namespace asio = boost::asio;
@@ -126,58 +130,6 @@ size_t on_write(char* data, size_t size, size_t count, void* user) {
   return len;
 }
 
-bool is_http_url(std::string_view url) {
-  return ascii_istarts_with(url, "http://") || ascii_istarts_with(url, "https://");
-}
-
-bool is_token_char(unsigned char c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-  return std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
-}
-
-// A control byte in a header could split the request (CR/LF) or be rejected
-// by the server; refuse it before anything is sent.
-bool header_ok(const Header& h) {
-  if (h.name.empty()) return false;
-  for (unsigned char c : h.name)
-    if (!is_token_char(c)) return false;
-  for (unsigned char c : h.value)
-    if ((c < 0x20 && c != '\t') || c == 0x7F) return false;
-  return true;
-}
-
-
-// One header line onto the text the list is built from: "Name: value", or
-// "Name;" for an empty value ("Name:" with no value would make libcurl drop
-// the header), ended by a NUL.
-void add_header_line(std::string& text, std::string_view name, std::string_view value) {
-  text += name;
-  if (value.empty()) {
-    text += ';';
-  } else {
-    text += ": ";
-    text += value;
-  }
-  text += '\0';
-}
-
-// The list for the lines in `text` (each ended by a NUL); null when out of
-// memory or when there are none.
-curl_slist* header_list_from(const std::string& text) {
-  curl_slist* list = nullptr;
-  for (std::size_t at = 0; at < text.size();) {
-    const char* line = text.c_str() + at;
-    curl_slist* next = curl_slist_append(list, line);
-    if (!next) {
-      curl_slist_free_all(list);
-      return nullptr;
-    }
-    list = next;
-    at += std::char_traits<char>::length(line) + 1;
-  }
-  return list;
-}
-
 // The kind is decided by where the transfer stopped, not by the code alone:
 // the same "unsupported protocol" code means libcurl refused our URL when
 // nothing went out, and an answer that is not HTTP once the request was sent.
@@ -222,28 +174,6 @@ void TransferRelease::operator()(Transfer* t) const noexcept {
   // The pool may go with this reference; it deletes its spare transfers.
   std::shared_ptr<PoolCore> pool = std::move(t->pool);
   if (!pool || !pool->keep_transfer(t)) delete t;
-}
-
-CurlShare::CurlShare() {
-  share_ = curl_share_init();
-  if (!share_) return;
-  curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &CurlShare::lock);
-  curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &CurlShare::unlock);
-  curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
-  curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-  curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-}
-
-CurlShare::~CurlShare() {
-  if (share_) curl_share_cleanup(share_);
-}
-
-void CurlShare::lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
-  static_cast<CurlShare*>(user)->locks_[data].lock();
-}
-
-void CurlShare::unlock(CURL*, curl_lock_data data, void* user) {
-  static_cast<CurlShare*>(user)->locks_[data].unlock();
 }
 
 PoolCore::PoolCore(PoolConfig config, std::shared_ptr<CurlShare> share)
@@ -489,239 +419,7 @@ void PoolCore::finish(const std::shared_ptr<Transfer>& t, CURLcode code) {
   signal(*t);
 }
 
-int PoolCore::on_socket(CURL*, curl_socket_t s, int what, void* userp, void*) {
-  auto* self = static_cast<PoolCore*>(userp);
-  auto it = self->sockets_.find(s);
-  if (what == CURL_POLL_REMOVE) {
-    // The transfer is done with the socket, not necessarily the connection:
-    // stop waiting, keep the registration for the next transfer on it.
-    if (it != self->sockets_.end()) {
-      SocketWatch& w = *it->second;
-      w.want = 0;
-      if (w.reading || w.writing) {
-        ++w.epoch;
-        w.reading = w.writing = false;
-        error_code ec;
-        w.desc.cancel(ec);
-      }
-    }
-    return 0;
-  }
-  if (!self->strand_) return -1;
-  std::shared_ptr<SocketWatch> watch;
-  int newly_wanted = 0;  // on a kept registration
-  if (it == self->sockets_.end()) {
-    const int dup_fd = ::fcntl(s, F_DUPFD_CLOEXEC, 0);
-    if (dup_fd < 0) return -1;
-    watch = std::make_shared<SocketWatch>(*self->strand_, s);
-    error_code ec;
-    watch->desc.assign(dup_fd, ec);
-    if (ec) {
-      ::close(dup_fd);
-      return -1;
-    }
-    self->sockets_.emplace(s, watch);
-  } else {
-    watch = it->second;
-    newly_wanted = what & ~watch->want;
-  }
-  watch->want = what;
-  self->arm(watch);
-  // A kept registration is edge-triggered: readiness that came before the
-  // wait was queued (an answer already there, a socket already writable)
-  // raised its edge already, so look once.
-  if (newly_wanted) {
-    asio::post(*self->strand_, [weak = self->weak_from_this(), watch, newly_wanted,
-                                epoch = watch->epoch] {
-      if (watch->epoch != epoch) return;
-      if (auto pool = weak.lock()) pool->check_ready(watch, newly_wanted);
-    });
-  }
-  return 0;
-}
-
-void PoolCore::check_ready(const std::shared_ptr<SocketWatch>& w, int wanted) {
-  wanted &= w->want;
-  if (w->removed || !wanted) return;
-  pollfd p{w->fd, static_cast<short>(((wanted & CURL_POLL_IN) ? POLLIN : 0) |
-                                     ((wanted & CURL_POLL_OUT) ? POLLOUT : 0)),
-           0};
-  if (::poll(&p, 1, 0) <= 0) return;
-  if ((wanted & CURL_POLL_IN) && (p.revents & (POLLIN | POLLERR | POLLHUP))) on_ready(w, CURL_CSELECT_IN);
-  if ((wanted & CURL_POLL_OUT) && (p.revents & (POLLOUT | POLLERR | POLLHUP)) && !w->removed)
-    on_ready(w, CURL_CSELECT_OUT);
-}
-
-// libcurl opens and closes its sockets through these two, so a watch never
-// outlives its socket, and a new socket that gets the number of a closed one
-// never meets the old registration.
-curl_socket_t PoolCore::on_open_socket(void* userp, curlsocktype, curl_sockaddr* address) {
-  const curl_socket_t s = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
-  if (s != CURL_SOCKET_BAD) static_cast<PoolCore*>(userp)->forget_socket(s);
-  return s;
-}
-
-int PoolCore::on_close_socket(void* userp, curl_socket_t s) {
-  static_cast<PoolCore*>(userp)->forget_socket(s);
-  return ::close(s) == 0 ? 0 : 1;
-}
-
-void PoolCore::forget_socket(curl_socket_t s) {
-  auto it = sockets_.find(s);
-  if (it == sockets_.end()) return;
-  SocketWatch& w = *it->second;
-  w.removed = true;
-  ++w.epoch;
-  error_code ec;
-  w.desc.close(ec);
-  sockets_.erase(it);
-}
-
-void PoolCore::arm(const std::shared_ptr<SocketWatch>& w) {
-  using Desc = asio::posix::stream_descriptor;
-  if (w->removed) return;
-  if ((w->want & CURL_POLL_IN) && !w->reading) {
-    w->reading = true;
-    w->desc.async_wait(Desc::wait_read, [weak = weak_from_this(), w, epoch = w->epoch](const error_code& ec) {
-      if (epoch != w->epoch) return;
-      w->reading = false;
-      if (ec || w->removed) return;
-      if (auto self = weak.lock()) self->on_ready(w, CURL_CSELECT_IN);
-    });
-  }
-  if ((w->want & CURL_POLL_OUT) && !w->writing) {
-    w->writing = true;
-    w->desc.async_wait(Desc::wait_write, [weak = weak_from_this(), w, epoch = w->epoch](const error_code& ec) {
-      if (epoch != w->epoch) return;
-      w->writing = false;
-      if (ec || w->removed) return;
-      if (auto self = weak.lock()) self->on_ready(w, CURL_CSELECT_OUT);
-    });
-  }
-}
-
-void PoolCore::on_ready(const std::shared_ptr<SocketWatch>& w, int flag) {
-  const int wanted = flag == CURL_CSELECT_IN ? CURL_POLL_IN : CURL_POLL_OUT;
-  if (!(w->want & wanted)) return;
-  int running = 0;
-  curl_multi_socket_action(multi_, w->fd, flag, &running);
-  drain_done();
-  if (!w->removed) arm(w);
-}
-
-// libcurl moves its timer several times per request (run now, connect
-// time-out, whole-request time-out). Re-arming an Asio timer each time costs a
-// timerfd update, so the timer only ever moves earlier: a later deadline is
-// remembered and the timer re-armed for it when the earlier wait fires, and
-// "run now" is a plain post.
-int PoolCore::on_timer(CURLM*, long timeout_ms, void* userp) {
-  auto* self = static_cast<PoolCore*>(userp);
-  if (!self->timer_) return 0;
-  if (timeout_ms < 0) {
-    self->curl_deadline_.reset();
-    return 0;
-  }
-  if (timeout_ms == 0) {
-    self->curl_deadline_.reset();
-    if (!self->kick_posted_) {
-      self->kick_posted_ = true;
-      asio::post(*self->strand_, [weak = self->weak_from_this()] {
-        if (auto pool = weak.lock()) {
-          pool->kick_posted_ = false;
-          pool->on_timeout();
-        }
-      });
-    }
-    return 0;
-  }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  self->curl_deadline_ = deadline;
-  if (!self->timer_armed_ || deadline < self->armed_for_) self->arm_timer(deadline);
-  return 0;
-}
-
-void PoolCore::arm_timer(std::chrono::steady_clock::time_point at) {
-  const std::uint64_t generation = ++timer_generation_;
-  timer_armed_ = true;
-  armed_for_ = at;
-  timer_->expires_at(at);
-  timer_->async_wait([weak = weak_from_this(), generation](const error_code& ec) {
-    if (ec) return;
-    auto pool = weak.lock();
-    if (!pool || generation != pool->timer_generation_) return;
-    pool->timer_armed_ = false;
-    if (!pool->curl_deadline_) return;  // libcurl withdrew it meanwhile
-    if (std::chrono::steady_clock::now() < *pool->curl_deadline_) {
-      pool->arm_timer(*pool->curl_deadline_);
-      return;
-    }
-    pool->curl_deadline_.reset();
-    pool->on_timeout();
-  });
-}
-
-void PoolCore::on_timeout() {
-  int running = 0;
-  curl_multi_socket_action(multi_, CURL_SOCKET_TIMEOUT, 0, &running);
-  drain_done();
-}
-
-void PoolCore::drain_done() {
-  int left = 0;
-  while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
-    if (msg->msg != CURLMSG_DONE) continue;
-    // Copy out: the message dies with curl_multi_remove_handle.
-    CURL* easy = msg->easy_handle;
-    const CURLcode code = msg->data.result;
-    auto it = transfers_.find(easy);
-    if (it == transfers_.end()) continue;
-    auto t = it->second;
-    finish(t, code);
-  }
-}
-
 }  // namespace detail
-
-namespace {
-thread_local ThreadPools* t_thread_pools = nullptr;
-}
-
-struct ThreadPools::Impl {
-  asio::any_io_executor executor;
-  asio::execution_context* context = nullptr;
-  struct Entry {
-    std::weak_ptr<detail::PoolCore> shared;  // also tells a reused address apart
-    std::shared_ptr<detail::PoolCore> own;
-  };
-  std::unordered_map<const detail::PoolCore*, Entry> pools;
-  std::size_t prune_at = 8;
-
-  std::shared_ptr<detail::PoolCore> own_for(const std::shared_ptr<detail::PoolCore>& shared) {
-    auto it = pools.find(shared.get());
-    if (it != pools.end() && !it->second.shared.expired()) return it->second.own;
-    if (pools.size() >= prune_at) {
-      // Pools of clients that are gone close their connections here.
-      std::erase_if(pools, [](const auto& kv) { return kv.second.shared.expired(); });
-      prune_at = pools.size() * 2 + 8;
-    }
-    auto own = std::make_shared<detail::PoolCore>(shared->config(), shared->share());
-    if (!own->ok()) return nullptr;
-    own->bind(executor);
-    pools[shared.get()] = Entry{shared, own};
-    return own;
-  }
-};
-
-ThreadPools::ThreadPools(asio::any_io_executor ex) : impl_(std::make_unique<Impl>()) {
-  impl_->context = &asio::query(ex, asio::execution::context);
-  impl_->executor = std::move(ex);
-}
-ThreadPools::~ThreadPools() = default;
-
-ThreadPools::Scope::Scope(ThreadPools& pools) noexcept : previous_(t_thread_pools) {
-  t_thread_pools = &pools;
-}
-ThreadPools::Scope::~Scope() { t_thread_pools = previous_; }
 
 ConnectionPool::ConnectionPool(std::shared_ptr<detail::PoolCore> core) noexcept
     : core_(std::move(core)) {}
@@ -757,7 +455,7 @@ asio::awaitable<Result<Response, TransportError>> ConnectionPool::send(RequestSp
   const auto ex = co_await asio::this_coro::executor;
   std::shared_ptr<detail::PoolCore> core = core_;
   // Matched by context, so strands over the thread's context count too.
-  if (ThreadPools* own = t_thread_pools;
+  if (ThreadPools* own = detail::t_thread_pools;
       own && &asio::query(ex, asio::execution::context) == own->impl_->context) {
     core = own->impl_->own_for(core_);
     if (!core) co_return Err{TransportError(TransportErrorKind::Send, std::move(shown))};

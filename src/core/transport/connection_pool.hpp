@@ -34,6 +34,8 @@ namespace detail {
 class PoolCore;
 }
 
+// Its defaults are the foundation's own, for a client built without a
+// service's settings (HttpClientBuilder starts from them).
 struct PoolConfig {
   std::uint64_t timeout_ms = 30000;  // whole request, body included; 0 acts as 1 ms
   std::size_t pool_size = 10;        // idle connections kept; 0 disables reuse

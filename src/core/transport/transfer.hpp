@@ -1,5 +1,7 @@
-// Internals of the connection pool shared by connection_pool.cpp and
-// response.cpp. Not for use outside src/core/transport.
+// Internals of the connection pool: one transfer's state and the pool core
+// that drives libcurl's multi handle. Shared by the pool's files
+// (connection_pool.cpp, pool_events.cpp, thread_pools.cpp) and response.cpp.
+// Not for use outside src/core/transport.
 #pragma once
 
 #include <curl/curl.h>
@@ -21,6 +23,7 @@
 #include <boost/asio/strand.hpp>
 
 #include "core/transport/connection_pool.hpp"
+#include "core/transport/curl_share.hpp"
 #include "core/transport/header.hpp"
 #include "core/transport/trust_store.hpp"
 
@@ -89,24 +92,6 @@ struct SocketWatch {
   bool writing = false;
   bool removed = false;     // closed: no wait may start again
   std::uint64_t epoch = 0;  // bumped when the waits are cancelled; stale completions are ignored
-};
-
-// What the pools made from one client's pool share across threads: TLS
-// sessions and resolved names (connections stay with their pool). Every
-// easy handle of those pools is attached to it; it outlives them all.
-class CurlShare {
- public:
-  CurlShare();
-  ~CurlShare();
-  CurlShare(const CurlShare&) = delete;
-  CurlShare& operator=(const CurlShare&) = delete;
-  CURLSH* get() const noexcept { return share_; }
-
- private:
-  static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user);
-  static void unlock(CURL*, curl_lock_data data, void* user);
-  CURLSH* share_ = nullptr;
-  std::mutex locks_[CURL_LOCK_DATA_LAST];
 };
 
 class PoolCore : public std::enable_shared_from_this<PoolCore> {

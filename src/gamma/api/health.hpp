@@ -3,20 +3,19 @@
 // the client.
 #pragma once
 
-#include <boost/asio/awaitable.hpp>
-
-#include "core/async/clock.hpp"
 #include "core/http_client.hpp"
+#include "core/ping.hpp"
 #include "gamma/error.hpp"
-#include "util/result.hpp"
 
 namespace qv::gamma {
+
+inline constexpr core::PingRoute kPingRoute{.path = "/status", .gated = true, .limiter_key = "/status"};
 
 class Health {
  public:
   explicit Health(core::HttpClient client) : client_(std::move(client)) {}
   // The time from sending to the arrival of the answer's head.
-  boost::asio::awaitable<Result<core::Duration, GammaError>> ping() const;
+  core::Ping<GammaError> ping() const { return core::Ping<GammaError>(client_, kPingRoute); }
 
  private:
   core::HttpClient client_;

@@ -223,7 +223,7 @@ TEST(ClobEndpoints, PingIsOneUnmeteredGetOfTheBaseUrl) {
   slow_body.declared_length = 10000;
   slow_body.hang_after_body = true;
   server.push(slow_body);
-  auto ok = rt.run(clob.health().ping());
+  auto ok = rt.run(clob.health().ping().send());
   ASSERT_TRUE(ok) << ok.error().to_string();
   EXPECT_GE(ok.value().count(), 0);
   EXPECT_EQ(server.request(8).target, "/status?x=1");
@@ -233,14 +233,14 @@ TEST(ClobEndpoints, PingIsOneUnmeteredGetOfTheBaseUrl) {
 
   // Failures: read once, never retried, no pause recorded.
   server.push(Reply::json(R"({"error":"maintenance"})", 503));
-  EXPECT_EQ(text_of(rt.run(clob.health().ping())), "API error: 503 - maintenance");
+  EXPECT_EQ(text_of(rt.run(clob.health().ping().send())), "API error: 503 - maintenance");
   server.push(Reply::json(R"({"error":"slow down"})", 429).header("Retry-After", "5"));
-  EXPECT_EQ(text_of(rt.run(clob.health().ping())), "Rate limit exceeded: slow down");
+  EXPECT_EQ(text_of(rt.run(clob.health().ping().send())), "Rate limit exceeded: slow down");
   EXPECT_FALSE(clob.http().rate_limiter()->paused_until());
   EXPECT_EQ(server.request_count(), 11u);
 
   auto gone = make_clob("http://127.0.0.1:1");
-  auto r = rt.run(gone.health().ping());
+  auto r = rt.run(gone.health().ping().send());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), "Network error: error sending request for url (http://127.0.0.1:1/)");
 }

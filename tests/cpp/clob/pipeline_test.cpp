@@ -19,6 +19,7 @@ namespace {
 namespace asio = boost::asio;
 using namespace std::chrono_literals;
 using core::ManualClock;
+using core::TradingOperation;
 using json::Value;
 using qv::test::AsyncRunner;
 using qv::test::LoopbackServer;
@@ -200,8 +201,8 @@ TEST(ClobPipeline, CancellationAtEachWaitReturnsThePermit) {
   std::vector<asio::cancellation_signal> signals(4);
   std::vector<std::future<Result<Value, ClobError>>> futs;
   auto limiter = std::make_shared<core::SignerLimiter>(core::Tier::Standard, clock);
-  EXPECT_TRUE(rt.run(limiter->acquire(1, 60)));  // drain the order bucket
-  futs.push_back(rt.spawn(request(clob, "/w").with_signer_cost(SignerCost{limiter, 1, 60}).send(), signals[0]));
+  EXPECT_TRUE(rt.run(limiter->acquire(TradingOperation::PlaceOrders, 60)));  // drain the order bucket
+  futs.push_back(rt.spawn(request(clob, "/w").with_signer_cost(SignerCost{limiter, TradingOperation::PlaceOrders, 60}).send(), signals[0]));
   ASSERT_TRUE(eventually([&] { return clock->sleepers() == 1; }));
   Reply held = Reply::json("{}");
   held.hold = true;
@@ -235,7 +236,7 @@ TEST(ClobPipeline, TradingTokensOnEveryAttemptAndEveryAnswerObserved) {
   // Cost 30 twice (a 429, then the answer) empties the burst of 60.
   server.push(Reply::with_status(429).header("qv-ratelimit-tier", "gold"));
   server.push(Reply::json(R"({"error":"no"})", 500).header("qv-ratelimit-remaining", "17"));
-  auto f = rt.spawn(request(clob, "/order", HttpMethod::post()).with_signer_cost(SignerCost{limiter, 1, 30}).send());
+  auto f = rt.spawn(request(clob, "/order", HttpMethod::post()).with_signer_cost(SignerCost{limiter, TradingOperation::PlaceOrders, 30}).send());
   EXPECT_EQ(text_of(drive(*clock, f)), "API error: 500 - no");
   EXPECT_EQ(limiter->buckets().tier, core::Tier::Gold);  // the 429 was observed: rebuilt
   EXPECT_EQ(limiter->status().remaining, 17u);           // and so was the final 500
@@ -244,7 +245,7 @@ TEST(ClobPipeline, TradingTokensOnEveryAttemptAndEveryAnswerObserved) {
   auto fresh = std::make_shared<core::SignerLimiter>(core::Tier::Standard, clock);
   const std::size_t before = server.request_count();
   auto too_big =
-      rt.spawn(request(clob, "/order", HttpMethod::post()).with_signer_cost(SignerCost{fresh, 1, 100}).send());
+      rt.spawn(request(clob, "/order", HttpMethod::post()).with_signer_cost(SignerCost{fresh, TradingOperation::PlaceOrders, 100}).send());
   auto r = drive(*clock, too_big);  // past the pause the 429 left
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind(), ClobError::Kind::BurstCapacityExceeded);
@@ -257,16 +258,16 @@ TEST(ClobPipeline, TradingTokensOnEveryAttemptAndEveryAnswerObserved) {
   // Charged per attempt: two attempts of 30 leave nothing for a third 30 now.
   server.push(Reply::with_status(425));
   server.push(Reply::json("{}"));
-  auto g = rt.spawn(request(clob, "/x", HttpMethod::post()).with_signer_cost(SignerCost{fresh, 1, 30}).send());
+  auto g = rt.spawn(request(clob, "/x", HttpMethod::post()).with_signer_cost(SignerCost{fresh, TradingOperation::PlaceOrders, 30}).send());
   EXPECT_TRUE(drive(*clock, g));
   EXPECT_EQ(server.request_count(), before + 2);
-  auto third = rt.spawn(fresh->acquire(1, 30));
+  auto third = rt.spawn(fresh->acquire(TradingOperation::PlaceOrders, 30));
   ASSERT_TRUE(eventually([&] { return clock->sleepers() == 1; }));
   EXPECT_TRUE(drive(*clock, third));
 
   // A cost without a limiter charges nothing and does not fail.
   auto unlimited =
-      rt.spawn(request(clob, "/x", HttpMethod::post()).with_signer_cost(SignerCost{nullptr, 1, 1000}).send());
+      rt.spawn(request(clob, "/x", HttpMethod::post()).with_signer_cost(SignerCost{nullptr, TradingOperation::PlaceOrders, 1000}).send());
   EXPECT_TRUE(drive(*clock, unlimited));
 }
 
@@ -409,7 +410,7 @@ TEST(ClobConstruction, PublicClientSendsNothingAndClientsShareNothing) {
   auto two = Clob::public_client();
   ASSERT_TRUE(one);
   ASSERT_TRUE(two);
-  EXPECT_EQ(one->http().base_url().text(), std::string(kDefaultBaseUrl) + "/");
+  EXPECT_EQ(one->http().base_url().text(), std::string(kDefaults.base_url) + "/");
   EXPECT_EQ(one->chain_id(), 137u);
   EXPECT_FALSE(one->account());
   EXPECT_EQ(one->signer_limiter()->buckets().tier, core::Tier::Standard);

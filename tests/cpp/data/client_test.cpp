@@ -141,7 +141,7 @@ class Ping : public ::testing::Test {
 TEST_F(Ping, GetsTheBaseUrlAsParsedUnderTheRootRow) {
   DataApi api = api_for(server_.base_url() + "/svc/base?k=v");
   server_.push(Reply::with_status(204));
-  auto got = runner_.run(api.health().ping());
+  auto got = runner_.run(api.health().ping().send());
   ASSERT_TRUE(got) << got.error().to_string();
   EXPECT_GE(got.value().count(), 0);
   ASSERT_EQ(server_.request_count(), 1u);
@@ -161,7 +161,7 @@ TEST_F(Ping, A429IsReturnedAtOnceWithoutRetryOrPause) {
   server_.push(Reply::json(R"({"error":"busy","code":"rate_limited","retryable":true,"trace_id":"p1"})",
                            429)
                    .header("Retry-After", "3"));
-  auto got = runner_.run(api.health().ping());
+  auto got = runner_.run(api.health().ping().send());
   ASSERT_FALSE(got);
   EXPECT_EQ(got.error().to_string(), "Data API 429 rate_limited: busy (trace_id p1)");
   EXPECT_EQ(got.error().v2_error()->retry_after, (v2::RetryAfter{3, 0}));
@@ -175,18 +175,18 @@ TEST_F(Ping, FailuresBecomeTheirCases) {
   server_.push(Reply::json(R"({"error":"db down","code":"dependency_unavailable",)"
                            R"("retryable":true,"trace_id":"t7"})",
                            500));
-  auto structured = runner_.run(api.health().ping());
+  auto structured = runner_.run(api.health().ping().send());
   ASSERT_FALSE(structured);
   EXPECT_EQ(structured.error().to_string(), "Data API 500 dependency_unavailable: db down (trace_id t7)");
 
   server_.push(Reply::with_status(301).header("Location", "https://elsewhere.example/"));
-  auto moved = runner_.run(api.health().ping());
+  auto moved = runner_.run(api.health().ping().send());
   ASSERT_FALSE(moved);
   EXPECT_EQ(moved.error().to_string(), "API error: 301 - ");
   EXPECT_EQ(server_.request_count(), 2u);  // the redirect is not followed
 
   DataApi closed = api_for("http://127.0.0.1:1");
-  auto unreachable = runner_.run(closed.health().ping());
+  auto unreachable = runner_.run(closed.health().ping().send());
   ASSERT_FALSE(unreachable);
   ASSERT_NE(unreachable.error().api(), nullptr);
   EXPECT_EQ(unreachable.error().api()->kind(), core::ApiErrorKind::Network);

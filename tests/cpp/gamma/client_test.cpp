@@ -276,7 +276,7 @@ class Ping : public ::testing::Test {
 TEST_F(Ping, GetsStatusAtTheHostRootUnderItsRow) {
   const Gamma g = gamma_for(server_.base_url() + "/api/v1/?k=v");
   server_.push(Reply::with_status(204));
-  auto got = runner_.run(g.health().ping());
+  auto got = runner_.run(g.health().ping().send());
   ASSERT_TRUE(got) << got.error().to_string();
   EXPECT_GE(got.value().count(), 0);
   ASSERT_EQ(server_.request_count(), 1u);
@@ -296,7 +296,7 @@ TEST_F(Ping, WaitsForAPermit) {
   server_.push(held);
   auto list = runner_.spawn(g.events().list().send());
   ASSERT_TRUE(server_.wait_for_held(1));
-  auto ping = runner_.spawn(g.health().ping());
+  auto ping = runner_.spawn(g.health().ping().send());
   std::this_thread::sleep_for(100ms);
   EXPECT_EQ(server_.request_count(), 1u);
   server_.release_held();
@@ -311,7 +311,7 @@ TEST_F(Ping, ReturnsAtTheHeadOfA200WithoutReadingItsBody) {
   endless.declared_length = 1000;
   endless.hang_after_body = true;
   server_.push(endless);
-  auto ping = runner_.spawn(g.health().ping());
+  auto ping = runner_.spawn(g.health().ping().send());
   ASSERT_EQ(ping.wait_for(3s), std::future_status::ready);
   auto got = ping.get();
   EXPECT_TRUE(got) << got.error().to_string();
@@ -321,7 +321,7 @@ TEST_F(Ping, ReturnsAtTheHeadOfA200WithoutReadingItsBody) {
 TEST_F(Ping, A429IsReturnedAtOnceWithoutRetryOrPause) {
   const Gamma g = gamma_for(server_.base_url());
   server_.push(Reply::json(R"({"error":"busy"})", 429).header("Retry-After", "30"));
-  auto got = runner_.run(g.health().ping());
+  auto got = runner_.run(g.health().ping().send());
   ASSERT_FALSE(got);
   EXPECT_EQ(got.error().kind(), core::ApiErrorKind::RateLimit);
   EXPECT_EQ(got.error().to_string(), "Rate limit exceeded: busy");
@@ -338,18 +338,18 @@ TEST_F(Ping, A429IsReturnedAtOnceWithoutRetryOrPause) {
 TEST_F(Ping, FailuresBecomeTheirCases) {
   const Gamma g = gamma_for(server_.base_url());
   server_.push(Reply::json(R"({"message":"db down"})", 500));
-  auto failed = runner_.run(g.health().ping());
+  auto failed = runner_.run(g.health().ping().send());
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().to_string(), "API error: 500 - db down");
 
   server_.push(Reply::with_status(301).header("Location", "https://elsewhere.example/"));
-  auto moved = runner_.run(g.health().ping());
+  auto moved = runner_.run(g.health().ping().send());
   ASSERT_FALSE(moved);
   EXPECT_EQ(moved.error().to_string(), "API error: 301 - ");
   EXPECT_EQ(server_.request_count(), 2u);  // the redirect is not followed
 
   const Gamma closed = gamma_for("http://127.0.0.1:1/base/");
-  auto unreachable = runner_.run(closed.health().ping());
+  auto unreachable = runner_.run(closed.health().ping().send());
   ASSERT_FALSE(unreachable);
   EXPECT_EQ(unreachable.error().kind(), core::ApiErrorKind::Network);
   EXPECT_EQ(unreachable.error().to_string(), "Network error: error sending request for url (http://127.0.0.1:1/status)");
@@ -360,7 +360,7 @@ TEST_F(Ping, FailuresBecomeTheirCases) {
 // permit or a cell, and so does every request.
 TEST_F(Ping, AnUnresolvablePathIsTheUrlErrorAtOnce) {
   const Gamma g = gamma_for("localhost:8080", 1);
-  auto got = runner_.run(g.health().ping());
+  auto got = runner_.run(g.health().ping().send());
   ASSERT_FALSE(got);
   EXPECT_EQ(got.error().kind(), core::ApiErrorKind::Url);
   EXPECT_EQ(got.error().to_string(), "URL error: relative URL with a cannot-be-a-base base");
@@ -375,7 +375,7 @@ TEST_F(Ping, AnUnresolvablePathIsTheUrlErrorAtOnce) {
 
 TEST_F(Ping, ABaseUrlPasswordNeverShows) {
   const Gamma g = gamma_for("http://user:secret@127.0.0.1:1/");
-  auto got = runner_.run(g.health().ping());
+  auto got = runner_.run(g.health().ping().send());
   ASSERT_FALSE(got);
   EXPECT_EQ(got.error().to_string().find("secret"), std::string::npos) << got.error().to_string();
 }

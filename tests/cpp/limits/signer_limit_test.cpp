@@ -117,7 +117,7 @@ TEST(SignerLimiter, ObserveReplacesTheStatusAndRebuildsOnlyOnATierChange) {
 TEST(SignerLimiter, BurstCapacityExceededFailsAtOnceWithItsDebugForm) {
   Harness h;
   SignerLimiter lim(Tier::Standard, h.clock);
-  auto out = h.spawn(lim.acquire(3, 121));
+  auto out = h.spawn(lim.acquire(TradingOperation::CancelOrders, 121));
   h.poll();
   ASSERT_TRUE(out->value);
   ASSERT_FALSE(out->value->ok());
@@ -125,7 +125,7 @@ TEST(SignerLimiter, BurstCapacityExceededFailsAtOnceWithItsDebugForm) {
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(debug_string(*e), "BurstCapacityExceeded { cost: 121, capacity: 120, tier: Standard, bucket: Cancel }");
   // Nothing was taken: a full burst still passes at once.
-  auto full = h.spawn(lim.acquire(3, 120));
+  auto full = h.spawn(lim.acquire(TradingOperation::CancelOrders, 120));
   h.poll();
   ASSERT_TRUE(full->value && full->value->ok());
   EXPECT_EQ(full->at, h.t0);
@@ -133,17 +133,23 @@ TEST(SignerLimiter, BurstCapacityExceededFailsAtOnceWithItsDebugForm) {
 
 TEST(SignerLimiter, WaitsAfterAFullBurst) {
   struct Case {
-    std::uint32_t burst_op, burst_count, next_op;
+    TradingOperation burst_op;
+    std::uint32_t burst_count;
+    TradingOperation next_op;
     Duration wait;
   };
   const Case cases[] = {
-      {3, 120, 2, 12'500'000ns},  // 120 cancels, then one more
-      {1, 60, 0, 25'000'000ns},   // 60 orders, then one more
-      {5, 1, 4, 0ns},             // single cancels: plenty left
-      {0, 500, 1, 0ns},           // kind 0 costs 1 whatever the count
+      // 120 cancels, then one more
+      {TradingOperation::CancelOrders, 120, TradingOperation::CancelOrder, 12'500'000ns},
+      // 60 orders, then one more
+      {TradingOperation::PlaceOrders, 60, TradingOperation::PlaceOrder, 25'000'000ns},
+      // single cancels: plenty left
+      {TradingOperation::CancelMarketOrders, 1, TradingOperation::CancelAll, 0ns},
+      // a single placement costs 1 whatever the count
+      {TradingOperation::PlaceOrder, 500, TradingOperation::PlaceOrders, 0ns},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.burst_op);
+    SCOPED_TRACE(static_cast<std::uint32_t>(c.burst_op));
     Harness h;
     SignerLimiter lim(Tier::Standard, h.clock);
     auto first = h.spawn(lim.acquire(c.burst_op, c.burst_count));
@@ -157,16 +163,40 @@ TEST(SignerLimiter, WaitsAfterAFullBurst) {
   }
 }
 
+TEST(SignerLimiter, KindsKeepTheirNumbersAndAnUnknownOneIsASingleCancel) {
+  static_assert(static_cast<std::uint32_t>(TradingOperation::PlaceOrder) == 0);
+  static_assert(static_cast<std::uint32_t>(TradingOperation::PlaceOrders) == 1);
+  static_assert(static_cast<std::uint32_t>(TradingOperation::CancelOrder) == 2);
+  static_assert(static_cast<std::uint32_t>(TradingOperation::CancelOrders) == 3);
+  static_assert(static_cast<std::uint32_t>(TradingOperation::CancelAll) == 4);
+  static_assert(static_cast<std::uint32_t>(TradingOperation::CancelMarketOrders) == 5);
+  Harness h;
+  SignerLimiter lim(Tier::Standard, h.clock);
+  // Kind 9 with a count above the cancel burst: one token, at once.
+  auto unknown = h.spawn(lim.acquire(static_cast<TradingOperation>(9), 500));
+  h.poll();
+  ASSERT_TRUE(unknown->value && unknown->value->ok());
+  EXPECT_EQ(unknown->at, h.t0);
+  // The order bucket is untouched; the cancel bucket is one token short.
+  auto orders = h.spawn(lim.acquire(TradingOperation::PlaceOrders, 60));
+  auto cancels = h.spawn(lim.acquire(TradingOperation::CancelOrders, 120));
+  h.run_until_idle();
+  ASSERT_TRUE(orders->value && orders->value->ok());
+  EXPECT_EQ(orders->at, h.t0);
+  ASSERT_TRUE(cancels->value && cancels->value->ok());
+  EXPECT_EQ(cancels->at, h.t0 + 12'500'000ns);
+}
+
 TEST(SignerLimiter, TierChangeRefillsWhileAWaiterKeepsItsBucket) {
   Harness h;
   SignerLimiter lim(Tier::Standard, h.clock);
-  auto burst = h.spawn(lim.acquire(3, 120));
+  auto burst = h.spawn(lim.acquire(TradingOperation::CancelOrders, 120));
   h.poll();
   ASSERT_TRUE(burst->value && burst->value->ok());
-  auto waiting = h.spawn(lim.acquire(2, 1));  // needs 12.5 ms on the Standard bucket
+  auto waiting = h.spawn(lim.acquire(TradingOperation::CancelOrder, 1));  // needs 12.5 ms on the Standard bucket
   h.poll();
   observe(lim, {{"qv-ratelimit-tier", "Gold"}});
-  auto fresh = h.spawn(lim.acquire(3, 1200));  // the new Gold bucket is full
+  auto fresh = h.spawn(lim.acquire(TradingOperation::CancelOrders, 1200));  // the new Gold bucket is full
   h.poll();
   ASSERT_TRUE(fresh->value && fresh->value->ok());
   EXPECT_EQ(fresh->at, h.t0);

@@ -8,6 +8,7 @@
 
 #include "core/async/manual_clock.hpp"
 #include "core/http_client.hpp"
+#include "core/ping.hpp"
 #include "core/request.hpp"
 #include "json/writer.hpp"
 #include "support/async_runner.hpp"
@@ -20,6 +21,8 @@ using qv::core::ApiError;
 using qv::core::HttpClient;
 using qv::core::HttpClientBuilder;
 using qv::core::ManualClock;
+using qv::core::PingRoute;
+namespace detail = qv::core::detail;
 using qv::core::RateLimiter;
 using qv::core::Request;
 using qv::core::RetryConfig;
@@ -342,7 +345,7 @@ TEST(Pipeline, TimedGetOfTheBaseUrl) {
   auto limiter = RateLimiter::create({1000, 10s}, {});
   ASSERT_TRUE(limiter.ok());
   auto client = build(HttpClientBuilder(server.url("/status")).max_concurrent(1).rate_limiter(*limiter));
-  auto first = rt.run(client.timed_get_gated("/"));
+  auto first = rt.run(detail::timed_get(client, PingRoute{.path = {}, .gated = true, .limiter_key = "/"}));
   ASSERT_TRUE(first.ok());
   EXPECT_EQ(first->response.status(), 204u);
   EXPECT_GE(first->elapsed.count(), 0);
@@ -351,7 +354,7 @@ TEST(Pipeline, TimedGetOfTheBaseUrl) {
   first->permit.reset();
   EXPECT_EQ(client.concurrency()->available(), 1u);
 
-  auto second = rt.run(client.timed_get());
+  auto second = rt.run(detail::timed_get(client, PingRoute{}));
   ASSERT_TRUE(second.ok());
   EXPECT_EQ(second->response.status(), 429u);  // no retry, no pause
   EXPECT_FALSE((*limiter)->paused_until());
