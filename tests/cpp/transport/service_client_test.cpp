@@ -43,6 +43,16 @@ constexpr ClientDefaults kDefaults{
     .retry = {.max_retries = 1, .initial_backoff_ms = 2, .max_backoff_ms = 3},
 };
 
+// The client's cap on requests in flight and its retry settings.
+void expect_settings(const qv::core::HttpClient& client, std::size_t max_concurrent,
+                     qv::core::RetryConfig retry) {
+  ASSERT_NE(client.concurrency(), nullptr);
+  EXPECT_EQ(client.concurrency()->available(), max_concurrent);
+  EXPECT_EQ(client.retry_config().max_retries, retry.max_retries);
+  EXPECT_EQ(client.retry_config().initial_backoff_ms, retry.initial_backoff_ms);
+  EXPECT_EQ(client.retry_config().max_backoff_ms, retry.max_backoff_ms);
+}
+
 TEST(ServiceClient, ABrokenTableThenTheUrlDecide) {
   struct Case {
     qv::core::MakeRateLimiter table;
@@ -70,10 +80,7 @@ TEST(ServiceClient, UnsetOptionsTakeTheServiceDefaults) {
   auto built = qv::core::build_service_client(kDefaults, &working_table, ClientOptions(kDefaults));
   ASSERT_TRUE(built.ok()) << built.error().to_string();
   EXPECT_EQ(built->base_url().text(), "http://127.0.0.1:9/base");
-  EXPECT_EQ(built->concurrency()->available(), 3u);
-  EXPECT_EQ(built->retry_config().max_retries, 1u);
-  EXPECT_EQ(built->retry_config().initial_backoff_ms, 2u);
-  EXPECT_EQ(built->retry_config().max_backoff_ms, 3u);
+  expect_settings(*built, 3, {.max_retries = 1, .initial_backoff_ms = 2, .max_backoff_ms = 3});
   ASSERT_NE(built->rate_limiter(), nullptr);
 }
 
@@ -87,10 +94,7 @@ TEST(ServiceClient, GivenOptionsWinAndTheClockIsSharedWithTheLimiter) {
   auto built = qv::core::build_service_client(kDefaults, &working_table, options);
   ASSERT_TRUE(built.ok()) << built.error().to_string();
   EXPECT_EQ(built->base_url().text(), "http://127.0.0.1:9/other");
-  EXPECT_EQ(built->concurrency()->available(), 5u);
-  EXPECT_EQ(built->retry_config().max_retries, 7u);
-  EXPECT_EQ(built->retry_config().initial_backoff_ms, 8u);
-  EXPECT_EQ(built->retry_config().max_backoff_ms, 9u);
+  expect_settings(*built, 5, *options.retry);
   EXPECT_EQ(&built->clock(), clock.get());
   EXPECT_EQ(built->rate_limiter()->clock_ptr(), clock);
 }
