@@ -1,5 +1,5 @@
-// Default base URLs of the data client's three hosts. They are build
-// configuration: a packager overrides them with -D definitions (the CMake
+// The data client's fixed settings and the default base URLs of its three
+// hosts. The URLs are build configuration: a packager overrides them with -D definitions (the CMake
 // cache variables of the same names); each must be an absolute https URL of
 // scheme and host only, no path and no trailing slash.
 #pragma once
