@@ -1,7 +1,7 @@
 // The data client's fixed settings and the default base URLs of its three
-// hosts. The URLs are build configuration: a packager overrides them with -D definitions (the CMake
-// cache variables of the same names); each must be an absolute https URL of
-// scheme and host only, no path and no trailing slash.
+// hosts. The URLs are build configuration: a packager overrides them with -D
+// definitions (the CMake cache variables of the same names); each must be an
+// absolute https URL of scheme and host only, no path and no trailing slash.
 #pragma once
 
 #include "core/client_defaults.hpp"
