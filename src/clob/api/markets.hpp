@@ -20,80 +20,73 @@
 
 namespace qv::clob {
 
-// GET /book?token_id=
-class GetOrderBook : public RequestBuilder<GetOrderBook, OrderBook> {
- public:
-  GetOrderBook(ClientParts parts, std::string_view token_id) : RequestBuilder(std::move(parts), "/book") {
-    add("token_id", token_id);
+// A GET of one token's figure: the token id is its one pair.
+template <class Self, class T>
+class TokenQuery : public RequestBuilder<Self, T> {
+ protected:
+  TokenQuery(ClientParts parts, std::string path, std::string_view token_id, std::string_view key = "token_id")
+      : RequestBuilder<Self, T>(std::move(parts), std::move(path)) {
+    this->add(key, token_id);
   }
 };
 
+// GET /book?token_id=
+class GetOrderBook : public TokenQuery<GetOrderBook, OrderBook> {
+ public:
+  GetOrderBook(ClientParts parts, std::string_view token_id) : TokenQuery(std::move(parts), "/book", token_id) {}
+};
+
 // GET /price?token_id=&side=BUY|SELL
-class GetPrice : public RequestBuilder<GetPrice, PriceResponse> {
+class GetPrice : public TokenQuery<GetPrice, PriceResponse> {
  public:
   GetPrice(ClientParts parts, std::string_view token_id, OrderSide side)
-      : RequestBuilder(std::move(parts), "/price") {
-    add("token_id", token_id);
+      : TokenQuery(std::move(parts), "/price", token_id) {
     add("side", side);
   }
 };
 
 // GET /midpoint?token_id=
-class GetMidpoint : public RequestBuilder<GetMidpoint, MidpointResponse> {
+class GetMidpoint : public TokenQuery<GetMidpoint, MidpointResponse> {
  public:
-  GetMidpoint(ClientParts parts, std::string_view token_id) : RequestBuilder(std::move(parts), "/midpoint") {
-    add("token_id", token_id);
-  }
+  GetMidpoint(ClientParts parts, std::string_view token_id) : TokenQuery(std::move(parts), "/midpoint", token_id) {}
 };
 
 // GET /spread?token_id=
-class GetSpread : public RequestBuilder<GetSpread, SpreadResponse> {
+class GetSpread : public TokenQuery<GetSpread, SpreadResponse> {
  public:
-  GetSpread(ClientParts parts, std::string_view token_id) : RequestBuilder(std::move(parts), "/spread") {
-    add("token_id", token_id);
-  }
+  GetSpread(ClientParts parts, std::string_view token_id) : TokenQuery(std::move(parts), "/spread", token_id) {}
 };
 
 // GET /tick-size?token_id=
-class GetTickSize : public RequestBuilder<GetTickSize, TickSizeResponse> {
+class GetTickSize : public TokenQuery<GetTickSize, TickSizeResponse> {
  public:
-  GetTickSize(ClientParts parts, std::string_view token_id) : RequestBuilder(std::move(parts), "/tick-size") {
-    add("token_id", token_id);
-  }
+  GetTickSize(ClientParts parts, std::string_view token_id) : TokenQuery(std::move(parts), "/tick-size", token_id) {}
 };
 
 // GET /neg-risk?token_id=
-class GetNegRisk : public RequestBuilder<GetNegRisk, NegRiskResponse> {
+class GetNegRisk : public TokenQuery<GetNegRisk, NegRiskResponse> {
  public:
-  GetNegRisk(ClientParts parts, std::string_view token_id) : RequestBuilder(std::move(parts), "/neg-risk") {
-    add("token_id", token_id);
-  }
+  GetNegRisk(ClientParts parts, std::string_view token_id) : TokenQuery(std::move(parts), "/neg-risk", token_id) {}
 };
 
 // GET /fee-rate?token_id=
-class GetFeeRate : public RequestBuilder<GetFeeRate, FeeRateResponse> {
+class GetFeeRate : public TokenQuery<GetFeeRate, FeeRateResponse> {
  public:
-  GetFeeRate(ClientParts parts, std::string_view token_id) : RequestBuilder(std::move(parts), "/fee-rate") {
-    add("token_id", token_id);
-  }
+  GetFeeRate(ClientParts parts, std::string_view token_id) : TokenQuery(std::move(parts), "/fee-rate", token_id) {}
 };
 
 // GET /last-trade-price?token_id=
-class GetLastTradePrice : public RequestBuilder<GetLastTradePrice, LastTradePriceResponse> {
+class GetLastTradePrice : public TokenQuery<GetLastTradePrice, LastTradePriceResponse> {
  public:
   GetLastTradePrice(ClientParts parts, std::string_view token_id)
-      : RequestBuilder(std::move(parts), "/last-trade-price") {
-    add("token_id", token_id);
-  }
+      : TokenQuery(std::move(parts), "/last-trade-price", token_id) {}
 };
 
 // GET /prices-history?market=<token id>
-class GetPricesHistory : public RequestBuilder<GetPricesHistory, PricesHistoryResponse> {
+class GetPricesHistory : public TokenQuery<GetPricesHistory, PricesHistoryResponse> {
  public:
   GetPricesHistory(ClientParts parts, std::string_view token_id)
-      : RequestBuilder(std::move(parts), "/prices-history") {
-    add("market", token_id);
-  }
+      : TokenQuery(std::move(parts), "/prices-history", token_id, "market") {}
 };
 
 // GET /markets/<condition id as one encoded segment>
