@@ -1,10 +1,11 @@
-// Request<T>: one order-book request (its method, path, ordered query pairs,
-// authentication, optional trading cost, optional JSON body and chain id) and
-// how it is sent: through the foundation's one send loop, with this service's
-// steps plugged into it. Per attempt, after the permit and the rate limiter
-// (keyed by path and method): the trading tokens, the method check, the
-// authentication headers made anew; after every answer head: the
-// trading-limit headers. None of these steps is retried when it fails.
+// The order-book requests: every endpoint builder of this service derives
+// from RequestBuilder<Self, T>, which adds to the foundation's builder what
+// only this service has: a method, a JSON body, authentication and a trading
+// cost. They go to the foundation's one send loop as its steps (detail::Steps):
+// per attempt, after the permit and the rate limiter (keyed by path and
+// method), the trading tokens, the method check and the authentication
+// headers made anew; after every answer head, the trading-limit headers.
+// None of these steps is retried when it fails.
 #pragma once
 
 #include <cstdint>
@@ -18,10 +19,10 @@
 
 #include "clob/auth.hpp"
 #include "clob/error.hpp"
-#include "clob/types.hpp"
 #include "core/http_client.hpp"
 #include "core/query.hpp"
 #include "core/request.hpp"
+#include "core/request_builder.hpp"
 #include "core/signer_limit.hpp"
 #include "json/value.hpp"
 #include "util/result.hpp"
@@ -55,113 +56,100 @@ struct SignerCost {
   std::uint32_t count = 0;
 };
 
-namespace detail {
-
-struct RequestParts {
-  core::HttpClient client;
-  std::string path;
-  core::QueryPairs query;
-  AuthMode auth;
-  std::optional<SignerCost> signer_cost;
-  std::optional<json::Value> body;
-  HttpMethod method = HttpMethod::get();
+// What every request of one client starts from: a copy of its HttpClient
+// (sharing pool, limiter and cap), its chain id and the clock of its
+// authentication timestamps (null: the system clock).
+struct ClientParts {
+  core::HttpClient http;
   std::uint64_t chain_id = 0;
   std::shared_ptr<const WallClock> wall_clock;
 };
 
-// The pipeline up to a successful answer (status 200-299, body unread).
-boost::asio::awaitable<Result<core::Response, ClobError>> send_raw(const RequestParts& r);
+namespace detail {
+
+// The service's part of one request, attached to it when it is sent.
+struct Steps final : core::SendSteps<ClobError> {
+  HttpMethod method = HttpMethod::get();
+  std::optional<json::Value> body;
+  AuthMode auth;
+  std::optional<SignerCost> signer_cost;
+  std::uint64_t chain_id = 0;
+  std::shared_ptr<const WallClock> wall_clock;
+
+  void plug(core::SendHooks& hooks, const std::string& path, std::optional<ClobError>& stop) const override;
+};
 
 }  // namespace detail
 
-template <class T>
-class Request : public core::QueryBuilder<Request<T>> {
+template <class Self, class T>
+class RequestBuilder : public core::RequestBuilder<T, ClobError> {
+  using Base = core::RequestBuilder<T, ClobError>;
+
  public:
-  // As for the foundation's request builders: what send() yields.
-  using Output = T;
-  using Error = ClobError;
+  const HttpMethod& method() const noexcept { return steps_.method; }
+  const AuthMode& auth() const noexcept { return steps_.auth; }
+  const std::optional<SignerCost>& signer_cost() const noexcept { return steps_.signer_cost; }
+  const std::optional<json::Value>& body() const noexcept { return steps_.body; }
+  std::uint64_t chain_id() const noexcept { return steps_.chain_id; }
+  const core::HttpClient& client() const noexcept { return this->req_.client(); }
 
-  // `path` begins with "/" and has no query. A null wall clock means the
-  // system clock.
-  Request(core::HttpClient client, std::string path, std::uint64_t chain_id,
-          std::shared_ptr<const WallClock> wall_clock = nullptr, HttpMethod method = HttpMethod::get())
-      : p_{std::move(client),
-           std::move(path),
-           {},
-           {},
-           std::nullopt,
-           std::nullopt,
-           std::move(method),
-           chain_id,
-           wall_clock ? std::move(wall_clock) : system_wall_clock()} {}
-
-  core::QueryPairs& query_pairs() noexcept { return p_.query; }
-  const core::QueryPairs& query_pairs() const noexcept { return p_.query; }
-  const std::string& path() const noexcept { return p_.path; }
-  const HttpMethod& method() const noexcept { return p_.method; }
-  const AuthMode& auth() const noexcept { return p_.auth; }
-  const std::optional<SignerCost>& signer_cost() const noexcept { return p_.signer_cost; }
-  const std::optional<json::Value>& body() const noexcept { return p_.body; }
-  std::uint64_t chain_id() const noexcept { return p_.chain_id; }
-  const core::HttpClient& client() const noexcept { return p_.client; }
-
-  Request& with_auth(AuthMode auth) & {
-    p_.auth = std::move(auth);
-    return *this;
+  Self& with_auth(AuthMode auth) & {
+    steps_.auth = std::move(auth);
+    return self();
   }
-  Request&& with_auth(AuthMode auth) && { return std::move(with_auth(std::move(auth))); }
-  Request& with_signer_cost(SignerCost cost) & {
-    p_.signer_cost = std::move(cost);
-    return *this;
+  Self with_auth(AuthMode auth) && { return std::move(with_auth(std::move(auth))); }
+  Self& with_signer_cost(SignerCost cost) & {
+    steps_.signer_cost = std::move(cost);
+    return self();
   }
-  Request&& with_signer_cost(SignerCost cost) && { return std::move(with_signer_cost(std::move(cost))); }
-  Request& with_body(json::Value body) & {
-    p_.body = std::move(body);
-    return *this;
-  }
-  Request&& with_body(json::Value body) && { return std::move(with_body(std::move(body))); }
-  Request& with_method(HttpMethod method) & {
-    p_.method = std::move(method);
-    return *this;
-  }
-  Request&& with_method(HttpMethod method) && { return std::move(with_method(std::move(method))); }
+  Self with_signer_cost(SignerCost cost) && { return std::move(with_signer_cost(std::move(cost))); }
 
   // T on a 2xx answer whose body is one JSON value of T, else ClobError.
-  // Consumes the request: the returned awaitable owns it.
-  boost::asio::awaitable<Result<T, ClobError>> send() && { return send_owned(std::move(p_)); }
-  boost::asio::awaitable<Result<core::Response, ClobError>> send_raw() && {
-    return send_raw_owned(std::move(p_));
+  // Consumes the builder: the returned awaitable owns the request.
+  boost::asio::awaitable<Result<T, ClobError>> send() && {
+    this->req_.with_steps(std::make_shared<const detail::Steps>(std::move(steps_)));
+    return std::move(*this).Base::send();
   }
 
- private:
-  static boost::asio::awaitable<Result<core::Response, ClobError>> send_raw_owned(detail::RequestParts p) {
-    co_return co_await detail::send_raw(p);
-  }
-  static boost::asio::awaitable<Result<T, ClobError>> send_owned(detail::RequestParts p) {
-    auto answer = co_await detail::send_raw(p);
-    if (!answer) co_return Err{std::move(answer).error()};
-    auto value = co_await core::detail::decode_success_body<T>(answer.value());
-    if (!value) co_return Err{ClobError(std::move(value).error())};
-    co_return std::move(value).value();
+ protected:
+  // `path` begins with "/" and has no query.
+  RequestBuilder(ClientParts parts, std::string path, HttpMethod method = HttpMethod::get())
+      : Base(std::move(parts.http), std::move(path)) {
+    steps_.method = std::move(method);
+    steps_.chain_id = parts.chain_id;
+    steps_.wall_clock = parts.wall_clock ? std::move(parts.wall_clock) : system_wall_clock();
   }
 
-  detail::RequestParts p_;
+  Self& self() noexcept { return static_cast<Self&>(*this); }
+
+  detail::Steps steps_;
 };
 
-// The market-list request.
-class ListClobMarkets {
+// A request of the caller's choosing (path, method, pairs and body), for
+// what has no endpoint builder of its own.
+template <class T>
+class Request : public RequestBuilder<Request<T>, T>, public core::QueryBuilder<Request<T>> {
+  using Builder = RequestBuilder<Request<T>, T>;
+
  public:
-  using Output = ListMarketsResponse;
-  using Error = ClobError;
+  Request(core::HttpClient client, std::string path, std::uint64_t chain_id,
+          std::shared_ptr<const WallClock> wall_clock = nullptr, HttpMethod method = HttpMethod::get())
+      : Builder(ClientParts{std::move(client), chain_id, std::move(wall_clock)}, std::move(path),
+                std::move(method)) {}
 
-  explicit ListClobMarkets(Request<ListMarketsResponse> request) : request_(std::move(request)) {}
-  const Request<ListMarketsResponse>& request() const noexcept { return request_; }
-  boost::asio::awaitable<Result<ListMarketsResponse, ClobError>> send() && {
-    return std::move(request_).send();
+  using Builder::query_pairs;
+  core::QueryPairs& query_pairs() noexcept { return this->req_.query_pairs(); }
+
+  Request& with_body(json::Value body) & {
+    this->steps_.body = std::move(body);
+    return *this;
   }
-
- private:
-  Request<ListMarketsResponse> request_;
+  Request with_body(json::Value body) && { return std::move(with_body(std::move(body))); }
+  Request& with_method(HttpMethod method) & {
+    this->steps_.method = std::move(method);
+    return *this;
+  }
+  Request with_method(HttpMethod method) && { return std::move(with_method(std::move(method))); }
 };
 
 }  // namespace qv::clob

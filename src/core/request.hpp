@@ -1,16 +1,19 @@
-// Request<T, E>: one GET of a service (path plus ordered query pairs) and the
-// send pipeline that turns it into a T or the service's error E.
+// Request<T, E>: one request of a service (path plus ordered query pairs, a
+// GET unless the service's steps say otherwise) and the send pipeline that
+// turns it into a T or the service's error E.
 //
 // Per call: resolve the path against the base URL once; then per attempt take
-// a permit, wait for the rate limiter, send, record a 429 pause, and retry 429
-// and 425 answers after the back-off (without the permit; the answer is held
-// until the sleep ends). Any other unsuccessful answer becomes E while the
-// permit is still held; a 2xx body is read after the permit is released,
-// decoded as lossy UTF-8 and read as one JSON document of type T.
+// a permit, wait for the rate limiter, run the service's steps if it has any
+// (SendSteps), send, record a 429 pause, and retry 429 and 425 answers after
+// the back-off (without the permit; the answer is held until the sleep ends).
+// Any other unsuccessful answer becomes E while the permit is still held; a
+// 2xx body is read after the permit is released, decoded as lossy UTF-8 and
+// read as one JSON document of type T.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +50,20 @@ struct SendHooks {
   std::function<boost::asio::awaitable<bool>(std::vector<Header>&)> add_headers;
   // Per answer head, retried ones included, after the 429 pause is noted.
   std::function<void(const Response&)> after_head;
+};
+
+// A service's own steps, plugged into every call of a request that carries
+// them (the order-book client's). Shared and never changed once attached, so
+// a copied request shares them; what one call needs for itself lives in the
+// hooks it fills.
+template <RequestError E>
+class SendSteps {
+ public:
+  virtual ~SendSteps() = default;
+  // Fills `hooks` for one call to `path`. `hooks`, `path`, `stop` and this
+  // object outlive the call, so the hooks may point at any of them. A step
+  // that ends the call leaves its reason in `stop`.
+  virtual void plug(SendHooks& hooks, const std::string& path, std::optional<E>& stop) const = 0;
 };
 
 namespace detail {
@@ -121,6 +138,15 @@ class Request : public QueryBuilder<Request<T, E>> {
   const std::string& path() const noexcept { return path_; }
   const HttpClient& client() const noexcept { return client_; }
 
+  // The service steps every call of this request runs; null: none, a plain GET.
+  Request& with_steps(std::shared_ptr<const SendSteps<E>> steps) & {
+    steps_ = std::move(steps);
+    return *this;
+  }
+  Request&& with_steps(std::shared_ptr<const SendSteps<E>> steps) && {
+    return std::move(with_steps(std::move(steps)));
+  }
+
   // The whole pipeline: T on a 2xx answer whose body decodes, else E.
   // Consumes the request: the returned awaitable owns it, so it may be
   // awaited or spawned after the request variable is gone.
@@ -141,11 +167,17 @@ class Request : public QueryBuilder<Request<T, E>> {
   }
 
   static boost::asio::awaitable<Result<Response, E>> send_raw_owned(Request self) {
-    auto out = co_await detail::run_pipeline(self.client_, self.path_, self.query_);
+    // Both live in this frame, as the steps' hooks may point at them.
+    SendHooks hooks;
+    std::optional<E> stop;
+    if (self.steps_) self.steps_->plug(hooks, self.path_, stop);
+    auto out = co_await detail::run_pipeline(self.client_, self.path_, self.query_,
+                                             self.steps_ ? &hooks : nullptr);
     switch (out.kind) {
       case detail::PipelineOutcome::Kind::Failed:
         co_return Err{E::from_api_error(std::move(*out.error))};
-      case detail::PipelineOutcome::Kind::Stopped:  // only hooks stop a call; none here
+      case detail::PipelineOutcome::Kind::Stopped:  // the step that stopped said why, or nobody did
+        if (stop) co_return Err{std::move(*stop)};
         co_return Err{E::from_api_error(ApiError::network(NetworkKind::Send))};
       case detail::PipelineOutcome::Kind::Unsuccessful:
         co_return Err{detail::error_from_answer<E>(out)};
@@ -158,6 +190,7 @@ class Request : public QueryBuilder<Request<T, E>> {
   HttpClient client_;
   std::string path_;
   QueryPairs query_;
+  std::shared_ptr<const SendSteps<E>> steps_;
 };
 
 }  // namespace qv::core

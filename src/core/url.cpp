@@ -793,4 +793,11 @@ void append_path_segment(std::string& path, std::string_view segment) {
   }
 }
 
+std::string path_with_segment(std::string_view prefix, std::string_view segment, std::string_view suffix) {
+  std::string path(prefix);
+  append_path_segment(path, segment);
+  path += suffix;
+  return path;
+}
+
 }  // namespace qv::core

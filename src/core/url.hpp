@@ -112,4 +112,9 @@ class Url {
 // input can never move a request to another endpoint.
 void append_path_segment(std::string& path, std::string_view segment);
 
+// An endpoint path with one parameter in it: prefix, then the parameter as
+// one segment (as append_path_segment writes it), then suffix. The parameter
+// can never climb or split the path.
+std::string path_with_segment(std::string_view prefix, std::string_view segment, std::string_view suffix = {});
+
 }  // namespace qv::core

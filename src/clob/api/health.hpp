@@ -20,15 +20,18 @@ namespace qv::clob {
 
 inline constexpr core::PingRoute kPingRoute{.path = {}, .gated = false, .limiter_key = {}};
 
+// GET /time; the answer is a bare integer.
+class GetServerTime : public RequestBuilder<GetServerTime, ServerTimeResponse> {
+ public:
+  explicit GetServerTime(ClientParts parts) : RequestBuilder(std::move(parts), "/time") {}
+};
+
 class Health {
  public:
   Health(core::HttpClient http, std::uint64_t chain_id, std::shared_ptr<const WallClock> wall_clock = nullptr)
       : http_(std::move(http)), chain_id_(chain_id), wall_clock_(std::move(wall_clock)) {}
 
-  // GET /time; the answer is a bare integer.
-  Request<ServerTimeResponse> server_time() const {
-    return Request<ServerTimeResponse>(http_.clone(), "/time", chain_id_, wall_clock_);
-  }
+  GetServerTime server_time() const { return GetServerTime(ClientParts{http_.clone(), chain_id_, wall_clock_}); }
 
   // One GET of the base URL exactly as configured: no permit, no limiter, no
   // retry, no pause recorded. The time from sending to the answer's head on

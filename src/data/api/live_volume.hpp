@@ -1,23 +1,26 @@
-// GET /live-volume: the live volume of one event, sent at once.
+// GET /live-volume: the live volume of one event.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include <boost/asio/awaitable.hpp>
-
-#include "core/http_client.hpp"
-#include "data/error.hpp"
+#include "data/api/request_builder.hpp"
 #include "data/records.hpp"
-#include "util/result.hpp"
 
 namespace qv::data {
+
+class GetLiveVolume : public detail::RequestBuilder<std::vector<LiveVolume>> {
+ public:
+  GetLiveVolume(core::HttpClient client, std::uint64_t event_id)
+      : RequestBuilder(std::move(client), "/live-volume") {
+    add("id", event_id);
+  }
+};
 
 class LiveVolumeApi {
  public:
   explicit LiveVolumeApi(core::HttpClient client) : client_(std::move(client)) {}
-  boost::asio::awaitable<Result<std::vector<LiveVolume>, DataApiError>> get(
-      std::uint64_t event_id) const;
+  GetLiveVolume get(std::uint64_t event_id) const { return GetLiveVolume(client_, event_id); }
 
  private:
   core::HttpClient client_;

@@ -12,10 +12,4 @@ void ListActivity::add_kinds(std::span<const ActivityType> kinds) {
   if (!joined.empty()) req_.query_pairs().emplace_back("type", std::move(joined));
 }
 
-boost::asio::awaitable<Result<UserTraded, DataApiError>> UserApi::traded() const {
-  core::Request<UserTraded, DataApiError> req(client_, "/traded");
-  req.query("user", user_);
-  return std::move(req).send();
-}
-
 }  // namespace qv::data

@@ -7,8 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include <boost/asio/awaitable.hpp>
-
 #include "data/api/request_builder.hpp"
 #include "data/api/trades.hpp"
 #include "data/records.hpp"
@@ -99,6 +97,14 @@ class ListActivity : public detail::RequestBuilder<std::vector<Activity>> {
   void add_kinds(std::span<const ActivityType> kinds);
 };
 
+// GET /traded
+class GetTraded : public detail::RequestBuilder<UserTraded> {
+ public:
+  GetTraded(core::HttpClient client, std::string_view user) : RequestBuilder(std::move(client), "/traded") {
+    add("user", user);
+  }
+};
+
 class UserApi {
  public:
   UserApi(core::HttpClient client, std::string user)
@@ -111,8 +117,7 @@ class UserApi {
   ListClosedPositions closed_positions() const { return ListClosedPositions(client_, user_); }
   ListUserTrades trades() const { return ListUserTrades(client_, user_); }
   ListActivity activity() const { return ListActivity(client_, user_); }
-  // GET /traded, sent at once.
-  boost::asio::awaitable<Result<UserTraded, DataApiError>> traded() const;
+  GetTraded traded() const { return GetTraded(client_, user_); }
 
  private:
   core::HttpClient client_;

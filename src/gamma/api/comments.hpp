@@ -40,19 +40,26 @@ class ListComments : public detail::RequestBuilder<std::vector<Comment>> {
 };
 
 // GET /comments/{id} and /comments/user_address/{address}
-using ListCommentsOf = Request<std::vector<Comment>>;
+class ListCommentsOf : public detail::RequestBuilder<std::vector<Comment>> {
+ public:
+  static ListCommentsOf by_id(core::HttpClient client, std::string_view id) {
+    return ListCommentsOf(std::move(client), core::path_with_segment("/comments", id));
+  }
+  static ListCommentsOf by_user(core::HttpClient client, std::string_view address) {
+    return ListCommentsOf(std::move(client), core::path_with_segment("/comments/user_address", address));
+  }
+
+ private:
+  using RequestBuilder::RequestBuilder;
+};
 
 class Comments {
  public:
   explicit Comments(core::HttpClient client) : client_(std::move(client)) {}
 
   ListComments list() const { return ListComments(client_); }
-  ListCommentsOf get(std::string_view id) const {
-    return ListCommentsOf(client_, detail::param_path("/comments", id));
-  }
-  ListCommentsOf by_user(std::string_view address) const {
-    return ListCommentsOf(client_, detail::param_path("/comments/user_address", address));
-  }
+  ListCommentsOf get(std::string_view id) const { return ListCommentsOf::by_id(client_, id); }
+  ListCommentsOf by_user(std::string_view address) const { return ListCommentsOf::by_user(client_, address); }
 
  private:
   core::HttpClient client_;

@@ -39,34 +39,50 @@ class ListEvents : public detail::RequestBuilder<std::vector<Event>> {
 // GET /events/{id} and /events/slug/{slug}
 class GetEvent : public detail::RequestBuilder<Event> {
  public:
-  GetEvent(core::HttpClient client, std::string path) : RequestBuilder(std::move(client), std::move(path)) {}
+  static GetEvent by_id(core::HttpClient client, std::string_view id) {
+    return GetEvent(std::move(client), core::path_with_segment("/events", id));
+  }
+  static GetEvent by_slug(core::HttpClient client, std::string_view slug) {
+    return GetEvent(std::move(client), core::path_with_segment("/events/slug", slug));
+  }
   QV_SETTER(GetEvent, include_chat, bool, "include_chat")
   QV_SETTER(GetEvent, include_template, bool, "include_template")
+
+ private:
+  using RequestBuilder::RequestBuilder;
 };
 
 // GET /events/{id}/tags
-using ListEventTags = Request<std::vector<Tag>>;
+class ListEventTags : public detail::RequestBuilder<std::vector<Tag>> {
+ public:
+  ListEventTags(core::HttpClient client, std::string_view id)
+      : RequestBuilder(std::move(client), core::path_with_segment("/events", id, "/tags")) {}
+};
+
 // GET /events/{id}/tweet-count and /events/{id}/comments/count
-using GetEventCount = Request<CountResponse>;
+class GetEventCount : public detail::RequestBuilder<CountResponse> {
+ public:
+  static GetEventCount tweets(core::HttpClient client, std::string_view id) {
+    return GetEventCount(std::move(client), core::path_with_segment("/events", id, "/tweet-count"));
+  }
+  static GetEventCount comments(core::HttpClient client, std::string_view id) {
+    return GetEventCount(std::move(client), core::path_with_segment("/events", id, "/comments/count"));
+  }
+
+ private:
+  using RequestBuilder::RequestBuilder;
+};
 
 class Events {
  public:
   explicit Events(core::HttpClient client) : client_(std::move(client)) {}
 
   ListEvents list() const { return ListEvents(client_); }
-  GetEvent get(std::string_view id) const { return GetEvent(client_, detail::param_path("/events", id)); }
-  GetEvent get_by_slug(std::string_view slug) const {
-    return GetEvent(client_, detail::param_path("/events/slug", slug));
-  }
-  ListEventTags tags(std::string_view id) const {
-    return ListEventTags(client_, detail::param_path("/events", id, "/tags"));
-  }
-  GetEventCount tweet_count(std::string_view id) const {
-    return GetEventCount(client_, detail::param_path("/events", id, "/tweet-count"));
-  }
-  GetEventCount comment_count(std::string_view id) const {
-    return GetEventCount(client_, detail::param_path("/events", id, "/comments/count"));
-  }
+  GetEvent get(std::string_view id) const { return GetEvent::by_id(client_, id); }
+  GetEvent get_by_slug(std::string_view slug) const { return GetEvent::by_slug(client_, slug); }
+  ListEventTags tags(std::string_view id) const { return ListEventTags(client_, id); }
+  GetEventCount tweet_count(std::string_view id) const { return GetEventCount::tweets(client_, id); }
+  GetEventCount comment_count(std::string_view id) const { return GetEventCount::comments(client_, id); }
 
  private:
   core::HttpClient client_;

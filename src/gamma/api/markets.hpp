@@ -47,25 +47,33 @@ class ListMarkets : public detail::RequestBuilder<std::vector<Market>> {
 // GET /markets/{id} and /markets/slug/{slug}
 class GetMarket : public detail::RequestBuilder<Market> {
  public:
-  GetMarket(core::HttpClient client, std::string path) : RequestBuilder(std::move(client), std::move(path)) {}
+  static GetMarket by_id(core::HttpClient client, std::string_view id) {
+    return GetMarket(std::move(client), core::path_with_segment("/markets", id));
+  }
+  static GetMarket by_slug(core::HttpClient client, std::string_view slug) {
+    return GetMarket(std::move(client), core::path_with_segment("/markets/slug", slug));
+  }
   QV_SETTER(GetMarket, include_tag, bool, "include_tag")
+
+ private:
+  using RequestBuilder::RequestBuilder;
 };
 
 // GET /markets/{id}/tags
-using ListMarketTags = Request<std::vector<Tag>>;
+class ListMarketTags : public detail::RequestBuilder<std::vector<Tag>> {
+ public:
+  ListMarketTags(core::HttpClient client, std::string_view id)
+      : RequestBuilder(std::move(client), core::path_with_segment("/markets", id, "/tags")) {}
+};
 
 class Markets {
  public:
   explicit Markets(core::HttpClient client) : client_(std::move(client)) {}
 
   ListMarkets list() const { return ListMarkets(client_); }
-  GetMarket get(std::string_view id) const { return GetMarket(client_, detail::param_path("/markets", id)); }
-  GetMarket get_by_slug(std::string_view slug) const {
-    return GetMarket(client_, detail::param_path("/markets/slug", slug));
-  }
-  ListMarketTags tags(std::string_view id) const {
-    return ListMarketTags(client_, detail::param_path("/markets", id, "/tags"));
-  }
+  GetMarket get(std::string_view id) const { return GetMarket::by_id(client_, id); }
+  GetMarket get_by_slug(std::string_view slug) const { return GetMarket::by_slug(client_, slug); }
+  ListMarketTags tags(std::string_view id) const { return ListMarketTags(client_, id); }
 
  private:
   core::HttpClient client_;

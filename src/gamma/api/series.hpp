@@ -28,7 +28,7 @@ class ListSeries : public detail::RequestBuilder<std::vector<SeriesData>> {
 class GetSeries : public detail::RequestBuilder<SeriesData> {
  public:
   GetSeries(core::HttpClient client, std::string_view id)
-      : RequestBuilder(std::move(client), detail::param_path("/series", id)) {}
+      : RequestBuilder(std::move(client), core::path_with_segment("/series", id)) {}
   QV_SETTER(GetSeries, include_chat, bool, "include_chat")
 };
 

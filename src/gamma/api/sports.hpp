@@ -26,18 +26,25 @@ class ListTeams : public detail::RequestBuilder<std::vector<Team>> {
 };
 
 // GET /sports
-using ListSports = Request<std::vector<SportMetadata>>;
+class ListSports : public detail::RequestBuilder<std::vector<SportMetadata>> {
+ public:
+  explicit ListSports(core::HttpClient client) : RequestBuilder(std::move(client), "/sports") {}
+};
+
 // GET /sports/market-types: any JSON value, kept as read (object keys
 // sorted, a repeated key's later value kept).
-using GetMarketTypes = Request<json::Value>;
+class GetMarketTypes : public detail::RequestBuilder<json::Value> {
+ public:
+  explicit GetMarketTypes(core::HttpClient client) : RequestBuilder(std::move(client), "/sports/market-types") {}
+};
 
 class Sports {
  public:
   explicit Sports(core::HttpClient client) : client_(std::move(client)) {}
 
-  ListSports list() const { return ListSports(client_, "/sports"); }
+  ListSports list() const { return ListSports(client_); }
   ListTeams list_teams() const { return ListTeams(client_); }
-  GetMarketTypes market_types() const { return GetMarketTypes(client_, "/sports/market-types"); }
+  GetMarketTypes market_types() const { return GetMarketTypes(client_); }
 
  private:
   core::HttpClient client_;

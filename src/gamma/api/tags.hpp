@@ -26,29 +26,42 @@ class ListTags : public detail::RequestBuilder<std::vector<Tag>> {
 // GET /tags/{id}/related-tags and /tags/slug/{slug}/related-tags
 class RelatedTags : public detail::RequestBuilder<std::vector<RelatedTag>> {
  public:
-  RelatedTags(core::HttpClient client, std::string path) : RequestBuilder(std::move(client), std::move(path)) {}
+  static RelatedTags by_id(core::HttpClient client, std::string_view id) {
+    return RelatedTags(std::move(client), core::path_with_segment("/tags", id, "/related-tags"));
+  }
+  static RelatedTags by_slug(core::HttpClient client, std::string_view slug) {
+    return RelatedTags(std::move(client), core::path_with_segment("/tags/slug", slug, "/related-tags"));
+  }
   QV_SETTER(RelatedTags, omit_empty, bool, "omit_empty")
   QV_SETTER(RelatedTags, status, std::string_view, "status")
+
+ private:
+  using RequestBuilder::RequestBuilder;
 };
 
 // GET /tags/{id} and /tags/slug/{slug}
-using GetTag = Request<Tag>;
+class GetTag : public detail::RequestBuilder<Tag> {
+ public:
+  static GetTag by_id(core::HttpClient client, std::string_view id) {
+    return GetTag(std::move(client), core::path_with_segment("/tags", id));
+  }
+  static GetTag by_slug(core::HttpClient client, std::string_view slug) {
+    return GetTag(std::move(client), core::path_with_segment("/tags/slug", slug));
+  }
+
+ private:
+  using RequestBuilder::RequestBuilder;
+};
 
 class Tags {
  public:
   explicit Tags(core::HttpClient client) : client_(std::move(client)) {}
 
   ListTags list() const { return ListTags(client_); }
-  GetTag get(std::string_view id) const { return GetTag(client_, detail::param_path("/tags", id)); }
-  GetTag get_by_slug(std::string_view slug) const {
-    return GetTag(client_, detail::param_path("/tags/slug", slug));
-  }
-  RelatedTags get_related(std::string_view id) const {
-    return RelatedTags(client_, detail::param_path("/tags", id, "/related-tags"));
-  }
-  RelatedTags get_related_by_slug(std::string_view slug) const {
-    return RelatedTags(client_, detail::param_path("/tags/slug", slug, "/related-tags"));
-  }
+  GetTag get(std::string_view id) const { return GetTag::by_id(client_, id); }
+  GetTag get_by_slug(std::string_view slug) const { return GetTag::by_slug(client_, slug); }
+  RelatedTags get_related(std::string_view id) const { return RelatedTags::by_id(client_, id); }
+  RelatedTags get_related_by_slug(std::string_view slug) const { return RelatedTags::by_slug(client_, slug); }
 
  private:
   core::HttpClient client_;

@@ -9,17 +9,20 @@
 
 namespace qv::gamma {
 
-using GetPublicProfile = Request<UserResponse>;
+// GET /public-profile
+class GetPublicProfile : public detail::RequestBuilder<UserResponse> {
+ public:
+  GetPublicProfile(core::HttpClient client, std::string_view address)
+      : RequestBuilder(std::move(client), "/public-profile") {
+    add("address", address);
+  }
+};
 
 class User {
  public:
   explicit User(core::HttpClient client) : client_(std::move(client)) {}
 
-  GetPublicProfile get(std::string_view address) const {
-    GetPublicProfile req(client_, "/public-profile");
-    req.query("address", address);
-    return req;
-  }
+  GetPublicProfile get(std::string_view address) const { return GetPublicProfile(client_, address); }
 
  private:
   core::HttpClient client_;

@@ -9,6 +9,7 @@
 
 #include "clob/client.hpp"
 #include "clob/support.hpp"
+#include "json/writer.hpp"
 #include "support/async_runner.hpp"
 #include "support/loopback_server.hpp"
 
@@ -41,9 +42,9 @@ template <class Make>
 Call list_call(Make make) {
   return [make](AsyncRunner& rt, const Markets& m) {
     auto list = make(m);
-    EXPECT_TRUE(std::holds_alternative<AuthMode::None>(list.request().auth().mode));
-    EXPECT_FALSE(list.request().signer_cost());
-    EXPECT_EQ(list.request().method(), HttpMethod::get());
+    EXPECT_TRUE(std::holds_alternative<AuthMode::None>(list.auth().mode));
+    EXPECT_FALSE(list.signer_cost());
+    EXPECT_EQ(list.method(), HttpMethod::get());
     return text_of(rt.run(std::move(list).send()));
   };
 }
@@ -171,8 +172,8 @@ TEST(ClobEndpoints, CalculatePricePostsItsSortedBody) {
   auto clob = make_clob(server.base_url());
   server.push(Reply::json(R"({"price":"0.515"})"));
   server.push(Reply::json(R"({"price":"0.485"})"));
-  EXPECT_EQ(text_of(rt.run(clob.markets().calculate_price("123", OrderSide::Buy, "10"))), R"(ok {"price":"0.515"})");
-  EXPECT_EQ(text_of(rt.run(clob.markets().calculate_price("7\"1", OrderSide::Sell, "00.50e1"))),
+  EXPECT_EQ(text_of(rt.run(clob.markets().calculate_price("123", OrderSide::Buy, "10").send())), R"(ok {"price":"0.515"})");
+  EXPECT_EQ(text_of(rt.run(clob.markets().calculate_price("7\"1", OrderSide::Sell, "00.50e1").send())),
             R"(ok {"price":"0.485"})");
   const auto a = server.request(0), b = server.request(1);
   EXPECT_EQ(a.method, "POST");
@@ -184,8 +185,21 @@ TEST(ClobEndpoints, CalculatePricePostsItsSortedBody) {
   for (const auto& h : a.headers) EXPECT_NE(h.first.rfind("QV_", 0), 0u) << h.first;
   // The answer is read like a price: text only.
   server.push(Reply::json(R"({"price":0.5})"));
-  EXPECT_EQ(text_of(rt.run(clob.markets().calculate_price("1", OrderSide::Buy, "1"))),
+  EXPECT_EQ(text_of(rt.run(clob.markets().calculate_price("1", OrderSide::Buy, "1").send())),
             "Serialization error: invalid type: floating point `0.5`, expected a string at line 1 column 12");
+}
+
+// The builder holds its method and its body before anything is sent.
+TEST(ClobEndpoints, CalculatePriceBuilderHoldsItsMethodAndBody) {
+  auto clob = make_clob("http://127.0.0.1:1");
+  const auto b = clob.markets().calculate_price("9", OrderSide::Sell, "2.5");
+  EXPECT_EQ(b.method(), HttpMethod::post());
+  EXPECT_EQ(b.path(), "/calculate-price");
+  EXPECT_TRUE(b.query_pairs().empty());
+  ASSERT_TRUE(b.body());
+  EXPECT_EQ(json::to_compact(*b.body()), R"({"amount":"2.5","side":"SELL","token_id":"9"})");
+  EXPECT_TRUE(std::holds_alternative<AuthMode::None>(b.auth().mode));
+  EXPECT_FALSE(b.signer_cost());
 }
 
 TEST(ClobEndpoints, ServerTime) {

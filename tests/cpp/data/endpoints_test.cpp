@@ -106,7 +106,7 @@ const Case kCases[] = {
      R"("outcome":"Over","outcomeIndex":1,"proxyWallet":"0x7a1c","realizedPnl":138.0,)"
      R"("slug":"final-over","timestamp":1767225600,"title":"Final score over 2.5?",)"
      R"("totalBought":200.0}])"},
-    {"traded", [](const DataApi& a) { return written(a.user("0x7a1c").traded()); }, fixtures::kTraded,
+    {"traded", [](const DataApi& a) { return written(a.user("0x7a1c").traded().send()); }, fixtures::kTraded,
      "/traded?user=0x7a1c", R"({"traded":12,"user":"0x7a1c"})"},
     {"user trades, every option",
      [](const DataApi& a) {
@@ -234,7 +234,7 @@ const Case kCases[] = {
     {"builder volume, no option", [](const DataApi& a) { return written(a.builders().volume().send()); },
      "[]", "/v1/builders/volume", "[]"},
     {"live volume",
-     [](const DataApi& a) { return written(a.live_volume().get(18446744073709551615ull)); },
+     [](const DataApi& a) { return written(a.live_volume().get(18446744073709551615ull).send()); },
      fixtures::kLiveVolume, "/live-volume?id=18446744073709551615",
      R"([{"markets":[{"market":"0xc1","value":7.5},{"market":"0xc2","value":4.5}],"total":12.0},)"
      R"({"markets":[],"total":0.0}])"},
@@ -294,9 +294,9 @@ TEST_F(Endpoints, ABadAnswerFailsTheWholeCallWithItsPosition) {
        "Serialization error: trailing characters at line 1 column 5"},
       {[](const DataApi& a) { return written(a.holders().list(Texts{}).send()); }, "{}",
        "Serialization error: invalid type: map, expected a sequence at line 1 column 0"},
-      {[](const DataApi& a) { return written(a.live_volume().get(0)); }, R"({"total":1,"markets":[]})",
+      {[](const DataApi& a) { return written(a.live_volume().get(0).send()); }, R"({"total":1,"markets":[]})",
        "Serialization error: invalid type: map, expected a sequence at line 1 column 0"},
-      {[](const DataApi& a) { return written(a.user("w").traded()); }, R"({"user":"w"})",
+      {[](const DataApi& a) { return written(a.user("w").traded().send()); }, R"({"user":"w"})",
        "Serialization error: missing field `traded` at line 1 column 12"},
   };
   for (const Bad& c : cases) {

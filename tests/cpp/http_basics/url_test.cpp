@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/error.hpp"
 
@@ -280,6 +282,21 @@ TEST(Url, PathSegmentEncoding) {
     EXPECT_EQ(j->path().substr(0, 9), "/markets/") << seg;
     EXPECT_EQ(j->path().substr(j->path().size() - 5), "/book") << seg;
   }
+}
+
+TEST(PathWithSegment, ThePrefixTheOneSegmentAndTheSuffix) {
+  struct Case {
+    std::string_view prefix, segment, suffix;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {"/events", "12", "", "/events/12"},
+      {"/events", "a/b", "/tags", "/events/a%2Fb/tags"},
+      {"/tags/slug", "..", "/related-tags", "/tags/slug/%2E%2E/related-tags"},
+      {"/markets", "", "", "/markets/"},
+      {"/comments/user_address", "0xAb Cd?", "", "/comments/user_address/0xAb%20Cd%3F"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(path_with_segment(c.prefix, c.segment, c.suffix), c.want) << c.segment;
 }
 
 }  // namespace

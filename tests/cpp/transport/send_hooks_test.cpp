@@ -3,8 +3,10 @@
 // the call before anything goes out, and the step that sees every answer head.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +20,7 @@
 namespace {
 namespace asio = boost::asio;
 using namespace std::chrono_literals;
+using qv::core::ApiError;
 using qv::core::EndpointLimit;
 using qv::core::Header;
 using qv::core::HttpClient;
@@ -25,14 +28,17 @@ using qv::core::HttpClientBuilder;
 using qv::core::ManualClock;
 using qv::core::QueryPairs;
 using qv::core::RateLimiter;
+using qv::core::Request;
 using qv::core::Response;
 using qv::core::RetryConfig;
 using qv::core::SendHooks;
+using qv::core::SendSteps;
 using qv::core::detail::PipelineOutcome;
 using qv::core::detail::run_pipeline;
 using qv::test::AsyncRunner;
 using qv::test::LoopbackServer;
 using qv::test::Reply;
+using qv::json::Value;
 using Kind = PipelineOutcome::Kind;
 
 HttpClient build(HttpClientBuilder b) {
@@ -214,6 +220,63 @@ TEST(SendHooks, AStepThatFailsEndsTheCallAndReturnsThePermit) {
     EXPECT_EQ(client.concurrency()->available(), 1u) << c.name;
   }
   EXPECT_EQ(rt.run(run_plain(client, "/after")).kind, Kind::Success);
+}
+
+// Steps that send a PUT whose body is the path they were plugged for, and
+// end the call numbered `stop_on_call` (counted over every call they serve)
+// before it sends, with a reason of their own.
+class CountingSteps final : public SendSteps<ApiError> {
+ public:
+  explicit CountingSteps(int stop_on_call) : stop_on_call_(stop_on_call) {}
+
+  void plug(SendHooks& hooks, const std::string& path, std::optional<ApiError>& stop) const override {
+    const int call = ++calls;
+    hooks.method = "PUT";
+    hooks.body = path;
+    hooks.before_send = [this, call, &stop]() -> asio::awaitable<bool> {
+      if (call != stop_on_call_) co_return true;
+      stop.emplace(ApiError::validation("stopped at call " + std::to_string(call)));
+      co_return false;
+    };
+  }
+
+  mutable std::atomic<int> calls{0};
+
+ private:
+  int stop_on_call_;
+};
+
+// A request's steps are plugged once per call, retries included, and shared
+// by its copies; a call they end returns their reason, sends nothing and
+// gives the permit back. A request without steps stays a plain GET.
+TEST(SendSteps, PluggedOncePerCallAndAStopReturnsItsOwnReason) {
+  LoopbackServer server;
+  AsyncRunner rt;
+  auto client = build(HttpClientBuilder(server.base_url()).max_concurrent(1).retry_config(RetryConfig{3, 1, 1}));
+  auto steps = std::make_shared<const CountingSteps>(2);
+  Request<Value> first = Request<Value>(client, "/p").with_steps(steps);
+  Request<Value> second = first;
+
+  server.push(Reply::with_status(429));
+  EXPECT_TRUE(rt.run(std::move(first).send()).ok());
+  EXPECT_EQ(steps->calls, 1);
+  ASSERT_EQ(server.request_count(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(server.request(i).method, "PUT");
+    EXPECT_EQ(server.request(i).body, "/p");
+  }
+
+  auto stopped = rt.run(std::move(second).send());
+  ASSERT_FALSE(stopped.ok());
+  EXPECT_EQ(stopped.error().to_string(), "Validation error: stopped at call 2");
+  EXPECT_EQ(steps->calls, 2);
+  EXPECT_EQ(server.request_count(), 2u);
+  EXPECT_EQ(client.concurrency()->available(), 1u);
+
+  EXPECT_TRUE(rt.run(Request<Value>(client, "/plain").send()).ok());
+  ASSERT_EQ(server.request_count(), 3u);
+  EXPECT_EQ(server.request(2).method, "GET");
+  EXPECT_EQ(server.request(2).body, "");
 }
 
 }  // namespace
