@@ -70,6 +70,11 @@ const Words kPeriod{kPeriodWords};
 const char* const kDirectionWords[] = {"ASC", "DESC"};
 const Words kDirection{kDirectionWords};
 
+// The rules the echo's enumerations exercise besides the default one
+// (upper-cased, refused at the call).
+constexpr WordRule kAtRun{Match::Upper, When::Run};
+constexpr WordRule kExact{Match::Exact, When::Call};
+
 qv::Result<Held, PendingError> build_client(Settings s) {
   qv::core::HttpClientBuilder b(s.base_url);
   if (s.timeout_ms) b.timeout_ms(*s.timeout_ms);
@@ -120,11 +125,11 @@ const Param kEchoParams[] = {
     kw("flag", Kind::Bool),
     kw_word("side", kSide),
     kw_words("sides", kSide),
-    kw_word("late_side", kSide, When::Run),
-    kw_choice("time_period", kPeriod),
-    kw_choice("interval", kPeriod, "interval"),
-    kw_choice("sort_direction", kDirection),
-    kw_choices("periods", kPeriod, "period"),
+    kw_word("late_side", kSide, kAtRun),
+    kw_word("time_period", kPeriod, kExact),
+    kw_word("interval", kPeriod, kExact, "interval"),
+    kw_word("sort_direction", kDirection, kExact),
+    kw_words("periods", kPeriod, kExact, "period"),
 };
 
 Value texts_value(const std::vector<std::string>& v) {

@@ -30,11 +30,11 @@ PendingError client_not_built(const c::ClobError& e) {
 // Every parameter is required and positional; a side is refused only when
 // the request runs, before anything is sent.
 constexpr auto kMarketsDecl = shell<c::Markets>(
-    "ClobMarkets", method("get", &c::Markets::get, arg("condition_id")),
+    "ClobMarkets", kRefusedAtRun, method("get", &c::Markets::get, arg("condition_id")),
     method("get_by_token_ids", &c::Markets::get_by_token_ids, arg("token_ids")),
     method("list", &c::Markets::list),
     method("order_book", &c::Markets::order_book, arg("token_id")),
-    method("price", &c::Markets::price, arg("token_id"), arg("side").at_run()),
+    method("price", &c::Markets::price, arg("token_id"), arg("side")),
     method("midpoint", &c::Markets::midpoint, arg("token_id")),
     method("prices_history", &c::Markets::prices_history, arg("token_id")),
     method("neg_risk", &c::Markets::neg_risk, arg("token_id")),
@@ -44,7 +44,7 @@ constexpr auto kMarketsDecl = shell<c::Markets>(
     method("last_trade_price", &c::Markets::last_trade_price, arg("token_id")),
     method("simplified", &c::Markets::simplified), method("sampling", &c::Markets::sampling),
     method("sampling_simplified", &c::Markets::sampling_simplified),
-    method("calculate_price", &c::Markets::calculate_price, arg("token_id"), arg("side").at_run(),
+    method("calculate_price", &c::Markets::calculate_price, arg("token_id"), arg("side"),
            arg("amount")));
 
 // The ping times one GET of the base URL; Python gets float seconds.

@@ -62,13 +62,14 @@ constexpr auto kUserDecl = shell<d::UserApi>(
            kw("sort_direction", &d::ListActivity::sort_direction)),
     method("traded", &d::UserApi::traded));
 
-// Service-wide methods: their enumerations are refused only when the request runs.
+// Service-wide methods (trades, leaderboard, builders): their enumerations
+// are refused only when the request runs.
 constexpr auto kTradesDecl = shell<d::Trades>(
-    "DataApiTrades",
+    "DataApiTrades", kRefusedAtRun,
     method("list", &d::Trades::list, kw("user", &d::ListTrades::user),
            kw("market", &d::ListTrades::market), kw("event_id", &d::ListTrades::event_id),
-           kw("side", &d::ListTrades::side).at_run(), kw("taker_only", &d::ListTrades::taker_only),
-           kw("filter_type", &d::ListTrades::filter_type).at_run(),
+           kw("side", &d::ListTrades::side), kw("taker_only", &d::ListTrades::taker_only),
+           kw("filter_type", &d::ListTrades::filter_type),
            kw("filter_amount", &d::ListTrades::filter_amount), kw("limit", &d::ListTrades::limit),
            kw("offset", &d::ListTrades::offset)));
 
@@ -85,21 +86,21 @@ constexpr auto kLiveVolumeDecl = shell<d::LiveVolumeApi>(
     "DataApiLiveVolume", method("get", &d::LiveVolumeApi::get, arg("event_id")));
 
 constexpr auto kLeaderboardDecl = shell<d::LeaderboardApi>(
-    "DataApiLeaderboard",
-    method("get", &d::LeaderboardApi::get, kw("category", &d::GetLeaderboard::category).at_run(),
-           kw("time_period", &d::GetLeaderboard::time_period).at_run(),
-           kw("order_by", &d::GetLeaderboard::order_by).at_run(),
+    "DataApiLeaderboard", kRefusedAtRun,
+    method("get", &d::LeaderboardApi::get, kw("category", &d::GetLeaderboard::category),
+           kw("time_period", &d::GetLeaderboard::time_period),
+           kw("order_by", &d::GetLeaderboard::order_by),
            kw("limit", &d::GetLeaderboard::limit), kw("offset", &d::GetLeaderboard::offset),
            kw("user", &d::GetLeaderboard::user), kw("user_name", &d::GetLeaderboard::user_name)));
 
 constexpr auto kBuildersDecl = shell<d::BuildersApi>(
-    "DataApiBuilders",
+    "DataApiBuilders", kRefusedAtRun,
     method("leaderboard", &d::BuildersApi::leaderboard,
-           kw("time_period", &d::GetBuilderLeaderboard::time_period).at_run(),
+           kw("time_period", &d::GetBuilderLeaderboard::time_period),
            kw("limit", &d::GetBuilderLeaderboard::limit),
            kw("offset", &d::GetBuilderLeaderboard::offset)),
     method("volume", &d::BuildersApi::volume,
-           kw("time_period", &d::GetBuilderVolume::time_period).at_run()));
+           kw("time_period", &d::GetBuilderVolume::time_period)));
 
 // The ping times one GET of the base URL; Python gets float seconds.
 constexpr auto kHealthDecl = shell<d::Health>("DataApiHealth", method("ping", &d::Health::ping));

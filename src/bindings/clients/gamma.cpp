@@ -66,13 +66,13 @@ constexpr auto kTagsDecl = shell<g::Tags>(
            kw("omit_empty", &g::RelatedTags::omit_empty), kw("status", &g::RelatedTags::status)));
 
 // The entity kind is checked only when the request runs, after the pairs
-// before it are in place; its words are matched upper-cased.
+// before it are in place; its mixed-case words are matched upper-cased.
 constexpr auto kCommentsDecl = shell<g::Comments>(
-    "GammaComments",
+    "GammaComments", kRefusedAtRun,
     method("list", &g::Comments::list, kw("limit", &g::ListComments::limit),
            kw("offset", &g::ListComments::offset), kw("order", &g::ListComments::order),
            kw("ascending", &g::ListComments::ascending),
-           kw("parent_entity_type", &g::ListComments::parent_entity_type).upper_words().at_run(),
+           kw("parent_entity_type", &g::ListComments::parent_entity_type),
            kw("parent_entity_id", &g::ListComments::parent_entity_id),
            kw("get_positions", &g::ListComments::get_positions),
            kw("holders_only", &g::ListComments::holders_only)),

@@ -20,11 +20,11 @@
 
 namespace qv::py {
 
-// The words a Python enumeration argument accepts: every word of E's table,
-// or only those of the values in *Only (an endpoint that takes fewer values
-// than the service sends back).
+// The values a Python enumeration argument accepts: every value of E's
+// table, or only those in *Only (an endpoint that takes fewer values than
+// the service sends back).
 template <class E, auto Only>
-struct WordSet {
+struct WordValues {
   static constexpr auto& table = json::enum_table<E>;
   static constexpr std::size_t N = [] {
     if constexpr (std::is_null_pointer_v<decltype(Only)>) return table.size;
@@ -38,44 +38,37 @@ struct WordSet {
     }
     return v;
   }();
-  // Word tables are made of literals, so each word ends in a NUL.
-  static constexpr std::array<const char*, N> texts = [] {
-    std::array<const char*, N> t{};
-    for (std::size_t i = 0; i < N; ++i) t[i] = table.text(values[i]).data();
-    return t;
-  }();
-  static constexpr Words words{texts};
 };
 
-// The words of E's whole table in ASCII upper case, for a table of
-// mixed-case words ("Event"): an argument's text is upper-cased before it is
-// matched, so it is matched against upper-cased words. The value sent is
-// still the table's own word.
-template <class E>
-struct UpperWordSet {
-  static constexpr auto& table = json::enum_table<E>;
-  static constexpr std::size_t N = table.size;
+// Those values' words as the argument's rule matches them: the table's own
+// words (Exact), or their ASCII upper-case forms (Upper: the caller's text
+// is upper-cased before it is matched, so a table of mixed-case words such
+// as "Event" still matches). The value sent is the table's own word either
+// way.
+template <class E, auto Only, Match M>
+struct WordSet : WordValues<E, Only> {
+  using WordValues<E, Only>::N;
+  using WordValues<E, Only>::table;
+  using WordValues<E, Only>::values;
   static constexpr std::size_t kMaxWord = 48;
-  static constexpr std::array<E, N> values = [] {
-    std::array<E, N> v{};
-    for (std::size_t i = 0; i < N; ++i) v[i] = table.words[i].second;
-    return v;
-  }();
   static constexpr std::array<std::array<char, kMaxWord>, N> upper = [] {
     std::array<std::array<char, kMaxWord>, N> u{};
-    for (std::size_t i = 0; i < N; ++i) {
-      std::string_view w = table.words[i].first;
-      if (w.size() >= kMaxWord) throw "word too long for an upper-cased word set";
-      for (std::size_t j = 0; j < w.size(); ++j) {
-        char c = w[j];
-        u[i][j] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    if constexpr (M == Match::Upper) {
+      for (std::size_t i = 0; i < N; ++i) {
+        std::string_view w = table.text(values[i]);
+        if (w.size() >= kMaxWord) throw "word too long for an upper-cased word set";
+        for (std::size_t j = 0; j < w.size(); ++j) {
+          char c = w[j];
+          u[i][j] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        }
       }
     }
     return u;
   }();
+  // Word tables are made of literals, so each word ends in a NUL.
   static constexpr std::array<const char*, N> texts = [] {
     std::array<const char*, N> t{};
-    for (std::size_t i = 0; i < N; ++i) t[i] = upper[i].data();
+    for (std::size_t i = 0; i < N; ++i) t[i] = M == Match::Upper ? upper[i].data() : table.text(values[i]).data();
     return t;
   }();
   static constexpr Words words{texts};
@@ -109,13 +102,13 @@ template <> struct ArgOf<bool> : ArgRow<bool, Kind::Bool, &Args::flag> {};
 template <>
 struct ArgOf<std::span<const std::int64_t>>
     : ArgRow<std::span<const std::int64_t>, Kind::I64List, &Args::ints> {};
-// An enumeration: its table's words, refused at the call (a keyword row
-// with .only() or .at_run() reads its own WordSet instead).
+// An enumeration: the index of the matched word picks the value (a
+// positional one takes its table's every value).
 template <json::WordEnum E>
 struct ArgOf<E> {
   static constexpr Kind kind = Kind::Word;
   static E get(const Args& a, std::size_t i) {
-    return WordSet<E, nullptr>::values[static_cast<std::size_t>(*a.word(i))];
+    return WordValues<E, nullptr>::values[static_cast<std::size_t>(*a.word(i))];
   }
 };
 template <json::WordEnum E>

@@ -33,14 +33,17 @@ namespace qv::py {
 namespace detail {
 
 // Row I of a declaration, reached through a type: a row inside the rows'
-// tuple cannot itself be a template argument.
+// tuple cannot itself be a template argument. `words` is the class's rule
+// for its enumerations.
 template <const auto& Decl, std::size_t I>
 struct RowAt {
   static constexpr const auto& row = std::get<I>(Decl.rows);
+  static constexpr WordRule words = Decl.words;
 };
 template <const auto& Decl>
 struct CtorAt {
   static constexpr const auto& row = Decl.ctor;
+  static constexpr WordRule words = Decl.words;
 };
 
 template <class P>
@@ -53,42 +56,41 @@ struct is_std_optional : std::false_type {};
 template <class T>
 struct is_std_optional<std::optional<T>> : std::true_type {};
 
+template <class At>
+using params_t = std::remove_cvref_t<decltype(At::row.params)>;
+template <class At, std::size_t J>
+using param_t = std::tuple_element_t<J, params_t<At>>;
+
+// The rule of parameter J of the row At: its own departure, else its class's.
+template <class At, std::size_t J>
+inline constexpr WordRule rule_of = std::get<J>(At::row.params).own.over(At::words);
+
 // The binder's row of parameter J, whose C++ argument type is A.
-template <class A, class P>
-constexpr Param param_row(const P& p) {
+template <class At, std::size_t J, class A>
+constexpr Param param_row() {
+  using P = param_t<At, J>;
+  constexpr const auto& p = std::get<J>(At::row.params);
+  constexpr WordRule rule = rule_of<At, J>;
+  // A mismatch stops compilation here: a throw is not a constant expression.
+  if (p.own.departs() && !is_word_arg<A> && !is_word_list_arg<A>) throw "only an enumeration has a rule to depart from";
   if constexpr (is_pos<P>::value) {
     static_assert(!is_word_list_arg<A>, "positional enumeration lists are not supported");
-    // A mismatch stops compilation here: a throw is not a constant expression.
     if (p.optional != is_std_optional<arg_t<A>>::value) throw "opt() parameters feed exactly the std::optional arguments";
     Param row{p.name, ArgOf<arg_t<A>>::kind, !p.optional, !p.optional};
     if constexpr (is_word_arg<A>) {
-      row.words = &WordSet<arg_t<A>, nullptr>::words;
-      row.when = p.when;
+      static_assert(rule.when != When::Setter, "a positional enumeration feeds the factory, not a setter");
+      row.words = &WordSet<arg_t<A>, nullptr, rule.match>::words;
+      row.rule = rule;
     }
     return row;
   } else {
     Param row{p.name, ArgOf<arg_t<A>>::kind, false, false};
-    if constexpr (!std::is_void_v<typename P::set>) {
-      row.words = &P::set::words;
-      row.when = p.when;
-      if (p.exact_match) row.kind = is_word_list_arg<A> ? Kind::ChoiceList : Kind::Choice;
+    if constexpr (is_word_arg<A> || is_word_list_arg<A>) {
+      row.words = &WordSet<typename word_enum_of<arg_t<A>>::type, P::subset, rule.match>::words;
+      row.rule = rule;
     }
     return row;
   }
-}
-
-template <class Arguments, class Tuple, std::size_t... J>
-constexpr auto param_rows(const Tuple& params, std::index_sequence<J...>) {
-  constexpr std::size_t npos = std::tuple_size_v<Arguments>;
-  return std::array<Param, sizeof...(J)>{[&] {
-    using P = std::tuple_element_t<J, Tuple>;
-    if constexpr (is_pos<P>::value) {
-      static_assert(J < npos, "more positional parameters than the factory takes");
-      return param_row<std::tuple_element_t<J, Arguments>>(std::get<J>(params));
-    } else {
-      return param_row<typename P::argument>(std::get<J>(params));
-    }
-  }()...};
 }
 
 template <class Tuple>
@@ -103,16 +105,25 @@ using factory_t = std::remove_cvref_t<decltype(At::row.factory)>;
 template <class At>
 using factory_arguments = typename factory_traits<factory_t<At>>::arguments;
 
-// The binder's table of one row: its parameters in signature order.
-template <class At>
-struct RowParams {
-  using Tuple = std::remove_cvref_t<decltype(At::row.params)>;
-  using Arguments = factory_arguments<At>;
+// The binder's table of one row: its parameters in signature order. The
+// positional ones feed the factory's Arguments, the others their setters.
+template <class At, class Arguments>
+struct ParamTable {
+  using Tuple = params_t<At>;
   static_assert(count_pos<Tuple>() == std::tuple_size_v<Arguments>,
                 "one positional parameter per factory argument, first in the row");
-  static constexpr auto rows =
-      param_rows<Arguments>(At::row.params, std::make_index_sequence<std::tuple_size_v<Tuple>>{});
+  static constexpr auto rows = []<std::size_t... J>(std::index_sequence<J...>) {
+    return std::array<Param, sizeof...(J)>{[] {
+      if constexpr (is_pos<param_t<At, J>>::value) {
+        return param_row<At, J, std::tuple_element_t<J, Arguments>>();
+      } else {
+        return param_row<At, J, typename param_t<At, J>::argument>();
+      }
+    }()...};
+  }(std::make_index_sequence<std::tuple_size_v<Tuple>>{});
 };
+template <class At>
+using RowParams = ParamTable<At, factory_arguments<At>>;
 
 template <class F>
 struct is_checked : std::false_type {};
@@ -155,45 +166,48 @@ struct Refusal {
   When when;
 };
 
-// Feeds the given keyword arguments to their setters, in row order. A refused
-// enumeration ends it: nothing is sent.
-template <class Builder, class K>
-std::optional<Refusal> apply_one(Builder& b, const K& k, const Args& a, std::size_t j) {
+// Feeds the given keyword argument J to its setter. A refused enumeration
+// ends the setters: nothing is sent.
+template <class At, std::size_t J, class Builder>
+std::optional<Refusal> apply_one(Builder& b, const Args& a) {
+  using K = param_t<At, J>;
   using A = arg_t<typename K::argument>;
-  if (!a.given(j)) return std::nullopt;
+  constexpr const auto& k = std::get<J>(At::row.params);
+  constexpr When when = rule_of<At, J>.when;
+  if (!a.given(J)) return std::nullopt;
   if constexpr (is_word_arg<A>) {
-    auto w = a.word(j);
-    if (!w) return Refusal{std::move(w).error(), k.when};
-    (b.*(k.setter))(K::set::values[static_cast<std::size_t>(*w)]);
+    auto w = a.word(J);
+    if (!w) return Refusal{std::move(w).error(), when};
+    (b.*(k.setter))(WordValues<A, K::subset>::values[static_cast<std::size_t>(*w)]);
   } else if constexpr (is_word_list_arg<A>) {
-    auto w = a.word_list(j);
-    if (!w) return Refusal{std::move(w).error(), k.when};
-    std::vector<typename word_enum_of<A>::type> values;
+    using E = typename word_enum_of<A>::type;
+    auto w = a.word_list(J);
+    if (!w) return Refusal{std::move(w).error(), when};
+    std::vector<E> values;
     values.reserve(w->size());
-    for (int i : *w) values.push_back(K::set::values[static_cast<std::size_t>(i)]);
+    for (int i : *w) values.push_back(WordValues<E, K::subset>::values[static_cast<std::size_t>(i)]);
     (b.*(k.setter))(A(values));
   } else {
-    (b.*(k.setter))(ArgOf<A>::get(a, j));
+    (b.*(k.setter))(ArgOf<A>::get(a, J));
   }
   return std::nullopt;
 }
 
+// Feeds the given keyword arguments to their setters, in row order.
 template <class At, class Builder>
 std::optional<Refusal> apply_setters(Builder& b, const Args& a) {
-  using Tuple = std::remove_cvref_t<decltype(At::row.params)>;
   std::optional<Refusal> refused;
   [&]<std::size_t... J>(std::index_sequence<J...>) {
     (void)((refused = [&]() -> std::optional<Refusal> {
-              using P = std::tuple_element_t<J, Tuple>;
-              if constexpr (is_pos<P>::value) {
+              if constexpr (is_pos<param_t<At, J>>::value) {
                 return std::nullopt;
               } else {
-                return apply_one(b, std::get<J>(At::row.params), a, J);
+                return apply_one<At, J>(b, a);
               }
             }(),
             !refused) &&
            ...);
-  }(std::make_index_sequence<std::tuple_size_v<Tuple>>{});
+  }(std::make_index_sequence<std::tuple_size_v<params_t<At>>>{});
   return refused;
 }
 
@@ -214,14 +228,15 @@ Task send_built(B builder, std::optional<PendingError> refused) {
   co_return finish(co_await std::move(builder).send());
 }
 
-// The first refused run-time enumeration among the positional arguments.
+// The first refused run-time enumeration among the positional arguments
+// (the first parameters of the row).
 template <class At>
 std::optional<PendingError> refused_positionals(const Args& a) {
   using Arguments = factory_arguments<At>;
   std::optional<PendingError> refused;
   [&]<std::size_t... J>(std::index_sequence<J...>) {
     (void)((refused = [&]() -> std::optional<PendingError> {
-              if constexpr (is_word_arg<std::tuple_element_t<J, Arguments>>) {
+              if constexpr (is_word_arg<std::tuple_element_t<J, Arguments>> && rule_of<At, J>.when == When::Run) {
                 auto w = a.word(J);
                 if (!w) return std::move(w).error();
               }
@@ -367,12 +382,9 @@ qv::Result<Held, PendingError> construct_from(Args&) {
   return Held(std::make_shared<G>(std::move(built).value()));
 }
 
+// A constructor's parameters all feed setters of the client's builder.
 template <const auto& Decl>
-struct CtorParams {
-  using Tuple = std::remove_cvref_t<decltype(Decl.ctor.params)>;
-  static constexpr auto rows = param_rows<std::tuple<>>(Decl.ctor.params,
-                                                        std::make_index_sequence<std::tuple_size_v<Tuple>>{});
-};
+using CtorParams = ParamTable<CtorAt<Decl>, std::tuple<>>;
 
 }  // namespace detail
 

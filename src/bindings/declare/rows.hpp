@@ -2,6 +2,7 @@
 // accessors, constructors and the declaration itself.
 #pragma once
 
+#include <optional>
 #include <tuple>
 #include <type_traits>
 
@@ -13,20 +14,55 @@
 
 namespace qv::py {
 
-// A required positional parameter: the group factory's next argument.
-struct Pos {
-  const char* name;
-  bool optional = false;
-  When when = When::Call;
+// Enumerations follow their class's rule (ShellDecl::words). A row departs
+// from it only where its endpoint differs from the rest of its class, and
+// says why in a comment next to the departure.
+struct OwnRule {
+  std::optional<Match> match;
+  std::optional<When> when;
 
-  // An enumeration refused only when the request runs, before the factory
-  // is called: nothing is made or sent.
-  constexpr Pos at_run() const { return {name, optional, When::Run}; }
+  constexpr WordRule over(WordRule cls) const { return {match.value_or(cls.match), when.value_or(cls.when)}; }
+  constexpr bool departs() const { return match.has_value() || when.has_value(); }
 };
-constexpr Pos arg(const char* name) { return {name}; }
+
+// The departures a parameter row can state.
+template <class Row>
+struct Departures {
+  OwnRule own{};
+
+  // Refused at another time than its class's enumerations.
+  constexpr Row refused(When when) const {
+    Row r = static_cast<const Row&>(*this);
+    r.own.when = when;
+    return r;
+  }
+  // Matched by another rule than its class's enumerations.
+  constexpr Row matched(Match match) const {
+    Row r = static_cast<const Row&>(*this);
+    r.own.match = match;
+    return r;
+  }
+};
+
+// A required positional parameter: the group factory's next argument. An
+// enumeration among them is refused at the call or when the request runs,
+// before the factory is called (then nothing is made or sent).
+struct Pos : Departures<Pos> {
+  const char* name = nullptr;
+  bool optional = false;
+};
+constexpr Pos arg(const char* name) {
+  Pos p;
+  p.name = name;
+  return p;
+}
 // An optional keyword-only parameter feeding a checked factory's converter
 // (an std::optional argument of it).
-constexpr Pos opt(const char* name) { return {name, true}; }
+constexpr Pos opt(const char* name) {
+  Pos p = arg(name);
+  p.optional = true;
+  return p;
+}
 
 // A setter returns its builder, which may be a class derived from the one
 // declaring it (a setter every paged builder inherits).
@@ -38,56 +74,32 @@ struct setter_traits<B& (C::*)(A) &> {
   using argument = A;
 };
 
-// An optional keyword-only parameter fed to a builder setter. Set: the
-// WordSet of an enumeration parameter (void otherwise).
-template <class Setter, class Set = void>
-struct Kw {
+// An optional keyword-only parameter fed to a builder setter. Only: the
+// values an enumeration parameter accepts (nullptr: its table's every value).
+template <class Setter, auto Only = nullptr>
+struct Kw : Departures<Kw<Setter, Only>> {
   using argument = typename setter_traits<Setter>::argument;
-  using set = Set;
-  const char* name;
-  Setter setter;
-  When when = When::Call;
-  bool exact_match = false;
+  static constexpr auto subset = Only;
+  const char* name = nullptr;
+  Setter setter = nullptr;
 
-  // An enumeration refused only when the request runs (through the
-  // awaitable, or from the blocking call after the run), not at the call.
-  constexpr Kw at_run() const {
-    Kw k = *this;
-    k.when = When::Run;
-    return k;
-  }
-  // An enumeration parameter whose table's words are mixed-case: it accepts
-  // their upper-case forms.
-  constexpr auto upper_words() const {
-    using E = arg_t<argument>;
-    return Kw<Setter, UpperWordSet<E>>{name, setter, when};
-  }
   // An enumeration parameter that accepts only these values' words.
   template <const auto& Values>
   constexpr auto only() const {
-    using E = typename word_enum_of<arg_t<argument>>::type;
-    return Kw<Setter, WordSet<E, &Values>>{name, setter, when, exact_match};
-  }
-  // An enumeration matched exactly, case included (each element of a list),
-  // refused with "invalid {name} {quoted text}, expected one of: {words}"
-  // when its setter is applied: still at the call, but after the factory's
-  // checks and the setters before it.
-  constexpr Kw exact() const {
-    Kw k = *this;
-    k.exact_match = true;
-    k.when = When::Setter;
+    Kw<Setter, &Values> k;
+    k.own = this->own;
+    k.name = name;
+    k.setter = setter;
     return k;
   }
 };
 
 template <class B, class C, class A>
 constexpr auto kw(const char* name, B& (C::*setter)(A) &) {
-  using S = B& (C::*)(A) &;
-  if constexpr (is_word_arg<A> || is_word_list_arg<A>) {
-    return Kw<S, WordSet<typename word_enum_of<arg_t<A>>::type, nullptr>>{name, setter};
-  } else {
-    return Kw<S>{name, setter};
-  }
+  Kw<B& (C::*)(A) &> k;
+  k.name = name;
+  k.setter = setter;
+  return k;
 }
 
 template <class F>
@@ -209,10 +221,16 @@ constexpr FactoryCtorRow<Result<C, E> (*)(), E> ctor_from(
 
 struct NoCtor {};
 
+// The rules a class states for its enumerations, besides the default
+// WordRule{} (upper-cased, refused at the call).
+inline constexpr WordRule kRefusedAtRun{Match::Upper, When::Run};
+inline constexpr WordRule kExactWhenSet{Match::Exact, When::Setter};
+
 template <class G, class C, class... Rows>
 struct ShellDecl {
   using group = G;
   const char* name;
+  WordRule words;  // the rule of every enumeration of the class
   C ctor;
   std::tuple<Rows...> rows;
   const char* docs[2] = {nullptr, nullptr};
@@ -225,13 +243,19 @@ struct ShellDecl {
     return d;
   }
 };
+// A group's class: its name, the rule of its enumerations (WordRule{} when
+// left out), its rows.
+template <class G, class... Rows>
+constexpr ShellDecl<G, NoCtor, Rows...> shell(const char* name, WordRule words, Rows... rows) {
+  return {name, words, NoCtor{}, std::tuple<Rows...>(rows...)};
+}
 template <class G, class... Rows>
 constexpr ShellDecl<G, NoCtor, Rows...> shell(const char* name, Rows... rows) {
-  return {name, NoCtor{}, std::tuple<Rows...>(rows...)};
+  return shell<G>(name, WordRule{}, rows...);
 }
 template <class G, class C, class... Rows>
 constexpr ShellDecl<G, C, Rows...> root(const char* name, C c, Rows... rows) {
-  return {name, c, std::tuple<Rows...>(rows...)};
+  return {name, WordRule{}, c, std::tuple<Rows...>(rows...)};
 }
 
 }  // namespace qv::py
