@@ -25,6 +25,7 @@
 // member of the shell's group.
 #pragma once
 
+#include "bindings/declare/additions.hpp"
 #include "bindings/declare/arguments.hpp"
 #include "bindings/declare/bodies.hpp"
 #include "bindings/declare/records.hpp"

@@ -51,22 +51,38 @@ constexpr auto kMarketsDecl = shell<c::Markets>(
 constexpr auto kHealthDecl = shell<c::Health>("ClobHealth", method("ping", &c::Health::ping),
                                               method("server_time", &c::Health::server_time));
 
-}  // namespace
-
-TypedShell<c::Markets> kMarkets = define<kMarketsDecl>();
-TypedShell<c::Health> kHealth = define<kHealthDecl>();
-
-namespace {
-
 // The root takes no arguments: the public configuration only.
 constexpr auto kClobClientDecl =
     root<c::Clob>("ClobClient", ctor_from(&c::Clob::public_client, &client_not_built),
-                  accessor("markets", &c::Clob::markets, kMarkets),
-                  accessor("health", &c::Clob::health, kHealth));
+                  accessor("markets", &c::Clob::markets, py_shell<kMarketsDecl>),
+                  accessor("health", &c::Clob::health, py_shell<kHealthDecl>));
+
+// In the module, every service's records come before any client class;
+// each order-book class is followed by its twin.
+constexpr Addition kRecords[] = {
+    record_row<c::Market>(),
+    record_row<c::MarketToken>(),
+    record_row<c::ListMarketsResponse>(),
+    record_row<c::OrderBook>(),
+    record_row<c::OrderLevel>(),
+    record_row<c::PriceResponse>(),
+    record_row<c::MidpointResponse>(),
+    record_row(kPriceHistoryPoint),
+    record_row<c::PricesHistoryResponse>(),
+    record_row<c::NegRiskResponse>(),
+    record_row<c::FeeRateResponse>(),
+    record_row<c::TickSizeResponse>(),
+    record_row<c::SpreadResponse>(),
+    record_row<c::LastTradePriceResponse>(),
+    record_row<c::CalculatePriceResponse>(),
+    record_row(kServerTimeResponse),
+};
 
 }  // namespace
 
-TypedShell<c::Clob> kClobClient = define<kClobClientDecl>();
+ServiceAdditions clob_additions() { return service_additions<kClobClientDecl, Twins::Paired>(kRecords); }
+
+ShellClass& clob_client_class() { return py_shell<kClobClientDecl>.cls; }
 
 }  // namespace clob_clients
 }  // namespace qv::py

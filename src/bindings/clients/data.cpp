@@ -105,19 +105,6 @@ constexpr auto kBuildersDecl = shell<d::BuildersApi>(
 // The ping times one GET of the base URL; Python gets float seconds.
 constexpr auto kHealthDecl = shell<d::Health>("DataApiHealth", method("ping", &d::Health::ping));
 
-}  // namespace
-
-TypedShell<d::UserApi> kUser = define<kUserDecl>();
-TypedShell<d::Trades> kTrades = define<kTradesDecl>();
-TypedShell<d::Holders> kHolders = define<kHoldersDecl>();
-TypedShell<d::OpenInterestApi> kOpenInterest = define<kOpenInterestDecl>();
-TypedShell<d::LiveVolumeApi> kLiveVolume = define<kLiveVolumeDecl>();
-TypedShell<d::LeaderboardApi> kLeaderboard = define<kLeaderboardDecl>();
-TypedShell<d::BuildersApi> kBuilders = define<kBuildersDecl>();
-TypedShell<d::Health> kHealth = define<kHealthDecl>();
-
-namespace {
-
 // The root: DataApi(*, base_url=None, timeout_ms=None, pool_size=None), and
 // one accessor per group; each accessor call makes a new group object
 // sharing the root's pool, limiter and cap.
@@ -126,20 +113,30 @@ constexpr auto kDataApiDecl = root<d::DataApi>(
     ctor(&d::DataApi::builder, kw("base_url", &d::DataApiBuilder::base_url),
          kw("timeout_ms", &d::DataApiBuilder::timeout_ms),
          kw("pool_size", &d::DataApiBuilder::pool_size)),
-    accessor("user", &d::DataApi::user, kUser, arg("address")),
-    accessor("trades", &d::DataApi::trades, kTrades),
-    accessor("holders", &d::DataApi::holders, kHolders),
-    accessor("open_interest", &d::DataApi::open_interest, kOpenInterest),
-    accessor("live_volume", &d::DataApi::live_volume, kLiveVolume),
-    accessor("leaderboard", &d::DataApi::leaderboard, kLeaderboard),
-    accessor("builders", &d::DataApi::builders, kBuilders),
-    accessor("health", &d::DataApi::health, kHealth),
+    accessor("user", &d::DataApi::user, py_shell<kUserDecl>, arg("address")),
+    accessor("trades", &d::DataApi::trades, py_shell<kTradesDecl>),
+    accessor("holders", &d::DataApi::holders, py_shell<kHoldersDecl>),
+    accessor("open_interest", &d::DataApi::open_interest, py_shell<kOpenInterestDecl>),
+    accessor("live_volume", &d::DataApi::live_volume, py_shell<kLiveVolumeDecl>),
+    accessor("leaderboard", &d::DataApi::leaderboard, py_shell<kLeaderboardDecl>),
+    accessor("builders", &d::DataApi::builders, py_shell<kBuildersDecl>),
+    accessor("health", &d::DataApi::health, py_shell<kHealthDecl>),
     accessor("v2", &d::DataApi::v2, kDataV2)
         .doc("The Data API v2 routes, sharing this client's connection pool and rate limiter."));
 
+// In the module, every service's records come before any client class;
+// each data class is followed by its twin.
+constexpr Addition kRecords[] = {
+    record_row<d::Position>(),       record_row<d::ClosedPosition>(), record_row<d::Trade>(),
+    record_row<d::Activity>(),       record_row<d::UserValue>(),      record_row<d::OpenInterest>(),
+    record_row<d::UserTraded>(),     record_row<d::MarketHolders>(),  record_row<d::Holder>(),
+    record_row<d::TraderRanking>(),  record_row<d::BuilderRanking>(), record_row<d::BuilderVolume>(),
+    record_row<d::LiveVolume>(),     record_row<d::MarketVolume>(),   record_row(kHealthResponse),
+};
+
 }  // namespace
 
-TypedShell<d::DataApi> kDataApi = define<kDataApiDecl>();
+ServiceAdditions data_additions() { return service_additions<kDataApiDecl, Twins::Paired>(kRecords); }
 
 }  // namespace data_clients
 }  // namespace qv::py

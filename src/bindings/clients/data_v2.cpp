@@ -150,8 +150,36 @@ constexpr auto kDataV2Decl =
         .doc("Async Data API v2 routes. Obtain with `DataApi().v2()`.",
              "Sync Data API v2 routes. Obtain with `DataApiSync().v2()`.");
 
+constexpr Addition kRecords[] = {
+    record_row<v::Approvals>(),          record_row<v::Position>(),
+    record_row<v::ComboPosition>(),      record_row<v::UserPnlSeries>(),
+    record_row<v::UserStats>(),          record_row<v::UserVolume>(),
+    record_row<v::PortfolioValue>(),     record_row<v::Activity>(),
+    record_row<v::ComboActivity>(),      record_row<v::Trade>(),
+    record_row<v::MetaHolder>(),         record_row<v::LiveVolume>(),
+    record_row<v::OpenInterest>(),       record_row<v::PricePoint>(),
+    record_row<v::Resolution>(),         record_row<v::BiggestWinner>(),
+    record_row<v::BuilderStanding>(),    record_row<v::BuilderVolumePoint>(),
+    record_row<v::LeaderboardEntry>(),   record_row<v::LeaderboardUserEntry>(),
+    record_row<v::ServiceStatus>(),      record_row<v::Pagination>(),
+};
+
 }  // namespace
 
-TypedShell<v::DataV2> kDataV2 = define<kDataV2Decl>();
+constinit TypedShell<v::DataV2> kDataV2 = define<kDataV2Decl>();
+
+namespace {
+
+constexpr Addition kClients[] = {
+    twin_row(kDataV2.cls, Twin::Async),
+    twin_row(kDataV2.cls, Twin::Sync),
+    {&page_type_row, nullptr},
+    {&page_iterator_row, nullptr},
+    {&page_iterator_sync_row, nullptr},
+};
+
+}  // namespace
+
+ServiceAdditions data_v2_additions() { return {home_of<v::DataV2>, kRecords, kClients}; }
 
 }  // namespace qv::py::data_clients

@@ -20,6 +20,7 @@
 #include "bindings/declare/arguments.hpp"
 #include "bindings/declare/results.hpp"
 #include "bindings/declare/rows.hpp"
+#include "bindings/literal.hpp"
 #include "bindings/pages.hpp"
 #include "bindings/shell.hpp"
 #include "util/result.hpp"
@@ -316,19 +317,9 @@ struct WalkTexts {
   static constexpr std::string_view prefix = "iter_";
   static constexpr std::string_view head = "Walks every page of `";
   static constexpr std::string_view tail = "`, re-sending these filters on each one.";
-  static constexpr std::size_t n = std::char_traits<char>::length(At::row.name);
-  template <std::size_t L>
-  static constexpr std::array<char, L> join(std::string_view a, std::string_view b, std::string_view c) {
-    std::array<char, L> out{};
-    std::size_t k = 0;
-    for (char ch : a) out[k++] = ch;
-    for (char ch : b) out[k++] = ch;
-    for (char ch : c) out[k++] = ch;
-    return out;
-  }
-  static constexpr auto name = join<prefix.size() + n + 1>(prefix, std::string_view(At::row.name, n), "");
-  static constexpr auto doc =
-      join<head.size() + n + tail.size() + 1>(head, std::string_view(At::row.name, n), tail);
+  static constexpr std::string_view row_name = At::row.name;
+  static constexpr auto name = joined<prefix.size() + row_name.size() + 1>({prefix, row_name});
+  static constexpr auto doc = joined<head.size() + row_name.size() + tail.size() + 1>({head, row_name, tail});
 };
 
 template <const auto& Decl, std::size_t I>
@@ -341,7 +332,7 @@ constexpr std::size_t method_count() {
 // The Python methods of row I: one, or a paged route and its walk.
 template <const auto& Decl, std::size_t I>
 constexpr auto method_entries() {
-  using G = typename std::remove_cvref_t<decltype(Decl)>::group;
+  using G = group_of<Decl>;
   using At = RowAt<Decl, I>;
   using Row = std::remove_cvref_t<decltype(At::row)>;
   constexpr const auto& params = RowParams<At>::rows;
@@ -359,7 +350,7 @@ constexpr auto method_entries() {
 // The root's constructor body: builder, setters, build().
 template <const auto& Decl>
 qv::Result<Held, PendingError> construct(Args& a) {
-  using G = typename std::remove_cvref_t<decltype(Decl)>::group;
+  using G = group_of<Decl>;
   using At = CtorAt<Decl>;
   auto builder = (At::row.make)();
   if (auto refused = apply_setters<At>(builder, a)) return qv::Err{std::move(refused->error)};
@@ -376,7 +367,7 @@ struct is_factory_ctor<FactoryCtorRow<M, E>> : std::true_type {};
 // The body of a root made by ctor_from: the one call, nothing else.
 template <const auto& Decl>
 qv::Result<Held, PendingError> construct_from(Args&) {
-  using G = typename std::remove_cvref_t<decltype(Decl)>::group;
+  using G = group_of<Decl>;
   auto built = (Decl.ctor.make)();
   if (!built) return qv::Err{Decl.ctor.failed(built.error())};
   return Held(std::make_shared<G>(std::move(built).value()));
@@ -388,13 +379,14 @@ using CtorParams = ParamTable<CtorAt<Decl>, std::tuple<>>;
 
 }  // namespace detail
 
-// Makes the client class of a declaration; its twin comes with it.
+namespace detail {
+
+// The method and constructor tables of a declaration, made at compile time.
 template <const auto& Decl>
-TypedShell<typename std::remove_cvref_t<decltype(Decl)>::group> define() {
-  using D = std::remove_cvref_t<decltype(Decl)>;
-  constexpr std::size_t rows = std::tuple_size_v<std::remove_cvref_t<decltype(Decl.rows)>>;
-  constexpr std::size_t n = []<std::size_t... I>(std::index_sequence<I...>) {
-    return (std::size_t{0} + ... + detail::method_count<Decl, I>());
+struct ShellTables {
+  static constexpr std::size_t rows = std::tuple_size_v<std::remove_cvref_t<decltype(Decl.rows)>>;
+  static constexpr std::size_t n = []<std::size_t... I>(std::index_sequence<I...>) {
+    return (std::size_t{0} + ... + method_count<Decl, I>());
   }(std::make_index_sequence<rows>{});
   static_assert(n <= kMaxMethods, "too many methods in one class");
   static constexpr auto methods = []<std::size_t... I>(std::index_sequence<I...>) {
@@ -403,20 +395,30 @@ TypedShell<typename std::remove_cvref_t<decltype(Decl)>::group> define() {
     auto append = [&](const auto& entries) {
       for (const Method& m : entries) out[k++] = m;
     };
-    (append(detail::method_entries<Decl, I>()), ...);
+    (append(method_entries<Decl, I>()), ...);
     return out;
   }(std::make_index_sequence<rows>{});
-  const Ctor* made_ctor = nullptr;
-  if constexpr (!std::is_same_v<std::remove_cvref_t<decltype(Decl.ctor)>, NoCtor>) {
-    if constexpr (detail::is_factory_ctor<std::remove_cvref_t<decltype(Decl.ctor)>>::value) {
-      static const Ctor c{detail::CtorParams<Decl>::rows, &detail::construct_from<Decl>};
-      made_ctor = &c;
-    } else {
-      static const Ctor c{detail::CtorParams<Decl>::rows, &detail::construct<Decl>};
-      made_ctor = &c;
-    }
-  }
-  return TypedShell<typename D::group>{ShellClass{Decl.name, methods, made_ctor, {Decl.docs[0], Decl.docs[1]}}};
+  using CtorDecl = std::remove_cvref_t<decltype(Decl.ctor)>;
+  static constexpr Ctor ctor = [] {
+    if constexpr (std::is_same_v<CtorDecl, NoCtor>) return Ctor{};
+    else if constexpr (is_factory_ctor<CtorDecl>::value) return Ctor{CtorParams<Decl>::rows, &construct_from<Decl>};
+    else return Ctor{CtorParams<Decl>::rows, &construct<Decl>};
+  }();
+  static constexpr const Ctor* made_ctor = std::is_same_v<CtorDecl, NoCtor> ? nullptr : &ctor;
+};
+
+}  // namespace detail
+
+// Makes the client class of a declaration; its twin comes with it.
+template <const auto& Decl>
+constexpr TypedShell<group_of<Decl>> define() {
+  using T = detail::ShellTables<Decl>;
+  return TypedShell<group_of<Decl>>{ShellClass{Decl.name, T::methods, T::made_ctor, {Decl.docs[0], Decl.docs[1]}}};
 }
+
+// The client class of a declaration, made once (before any code runs) and
+// named in accessor rows and registration rows alike.
+template <const auto& Decl>
+inline constinit TypedShell<group_of<Decl>> py_shell = define<Decl>();
 
 }  // namespace qv::py

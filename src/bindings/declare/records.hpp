@@ -2,7 +2,13 @@
 // written field, named after the member and reading the key the writer
 // writes it under.
 //
-//   QV_PY_RECORD(data::Trade, "Trade", {"bio", "profile_image", "profile_image_optimized"});
+//   QV_PY_RECORD(data::Trade, {"bio", "profile_image", "profile_image_optimized"});
+//
+// The class takes the record's own name from its field table; a class
+// renamed for Python says so once, next to its record class:
+//
+//   template <>
+//   inline constexpr std::string_view py_name<clob::Market> = "ClobMarket";
 #pragma once
 
 #include <Python.h>
@@ -31,6 +37,11 @@ namespace qv::py {
 // The Python class of record type T, declared with QV_PY_RECORD.
 template <class T>
 extern RecordClass py_record;
+
+// The name of that class: the record's name in its field table, unless
+// specialised. Table names are literals, so each ends in a NUL.
+template <json::Described T>
+inline constexpr std::string_view py_name = json::RecordInfo<T>::desc.name;
 
 namespace detail {
 
@@ -160,7 +171,7 @@ void add_attr(std::vector<Attr>& out, const F& f, std::initializer_list<std::str
 // first, in that order (a class whose attribute order differs from its
 // record's field order).
 template <json::Described T>
-RecordClass record_class(const char* name, std::initializer_list<std::string_view> omit = {},
+RecordClass record_class(std::initializer_list<std::string_view> omit = {},
                          std::initializer_list<std::string_view> order = {}) {
   std::vector<Attr> attrs;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
@@ -180,7 +191,7 @@ RecordClass record_class(const char* name, std::initializer_list<std::string_vie
       }
     }
   }
-  return RecordClass{name, std::move(attrs)};
+  return RecordClass{py_name<T>.data(), std::move(attrs)};
 }
 
 #define QV_PY_RECORD(Type, ...) \
@@ -191,24 +202,24 @@ RecordClass record_class(const char* name, std::initializer_list<std::string_vie
 // is the order of its to_dict() (the second generation's rule), whatever the
 // order of the record's fields.
 template <json::Described T>
-RecordClass record_class_in_key_order(const char* name) {
-  RecordClass cls = record_class<T>(name);
+RecordClass record_class_in_key_order() {
+  RecordClass cls = record_class<T>();
   std::stable_sort(cls.attrs.begin(), cls.attrs.end(), [](const Attr& a, const Attr& b) {
     return std::string_view(a.key) < std::string_view(b.key);
   });
   return cls;
 }
 
-#define QV_PY_RECORD_IN_KEY_ORDER(Type, Name) \
-  template <>                                  \
-  inline ::qv::py::RecordClass py_record<Type> = ::qv::py::record_class_in_key_order<Type>(Name)
+#define QV_PY_RECORD_IN_KEY_ORDER(Type) \
+  template <>                            \
+  inline ::qv::py::RecordClass py_record<Type> = ::qv::py::record_class_in_key_order<Type>()
 
 // A class whose attributes are exactly the members named in `only`, in that
 // order: a record with many keys of which few are attributes. Every other
 // written key shows only in to_dict(), str() and repr().
 template <json::Described T>
-RecordClass record_class_only(const char* name, std::initializer_list<std::string_view> only) {
-  RecordClass all = record_class<T>(name);
+RecordClass record_class_only(std::initializer_list<std::string_view> only) {
+  RecordClass all = record_class<T>();
   std::vector<Attr> attrs;
   attrs.reserve(only.size());
   for (std::string_view want : only) {
@@ -219,7 +230,7 @@ RecordClass record_class_only(const char* name, std::initializer_list<std::strin
       }
     }
   }
-  return RecordClass{name, std::move(attrs)};
+  return RecordClass{all.name, std::move(attrs)};
 }
 
 namespace detail {
@@ -236,10 +247,10 @@ consteval bool names_written_members(std::initializer_list<std::string_view> nam
 }
 }  // namespace detail
 
-#define QV_PY_RECORD_ONLY(Type, Name, ...)                                           \
+#define QV_PY_RECORD_ONLY(Type, ...)                                                 \
   static_assert(::qv::py::detail::names_written_members<Type>({__VA_ARGS__}),        \
-                "an attribute of " Name " names no written member");               \
+                "an attribute of " #Type " names no written member");              \
   template <>                                                                        \
-  inline ::qv::py::RecordClass py_record<Type> = ::qv::py::record_class_only<Type>(Name, {__VA_ARGS__})
+  inline ::qv::py::RecordClass py_record<Type> = ::qv::py::record_class_only<Type>({__VA_ARGS__})
 
 }  // namespace qv::py

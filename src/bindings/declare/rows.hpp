@@ -9,6 +9,7 @@
 #include "bindings/declare/arguments.hpp"
 #include "bindings/declare/service_error.hpp"
 #include "bindings/exceptions.hpp"
+#include "bindings/registry.hpp"
 #include "bindings/shell.hpp"
 #include "util/result.hpp"
 
@@ -169,6 +170,11 @@ struct TypedShell {
   ShellClass cls;
 };
 
+// Where a group's classes are registered: the module, unless specialised
+// next to the group's bindings.
+template <class G>
+inline constexpr Target home_of = Target::Module;
+
 template <class F, class G, class... P>
 struct AccessorRow {
   const char* name;
@@ -245,6 +251,9 @@ struct ShellDecl {
 };
 // A group's class: its name, the rule of its enumerations (WordRule{} when
 // left out), its rows.
+template <const auto& Decl>
+using group_of = typename std::remove_cvref_t<decltype(Decl)>::group;
+
 template <class G, class... Rows>
 constexpr ShellDecl<G, NoCtor, Rows...> shell(const char* name, WordRule words, Rows... rows) {
   return {name, words, NoCtor{}, std::tuple<Rows...>(rows...)};
