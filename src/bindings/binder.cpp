@@ -133,6 +133,15 @@ bool to_word(PyObject* o, const Words& w, std::string& text, int& matched) {
   return true;
 }
 
+// The caller's text and the index of the word it matches by the parameter's
+// rule (-1: none).
+bool to_matched_word(PyObject* o, const Param& p, std::string& text, int& matched) {
+  if (p.rule.match == Match::Upper) return to_word(o, *p.words, text, matched);
+  if (!extract_text(o, text)) return false;
+  matched = match_exact(text, *p.words);
+  return true;
+}
+
 // Iterates a sequence (a str refused), converting each element with `each`.
 template <class F>
 bool for_each_item(PyObject* o, F&& each) {
@@ -154,35 +163,27 @@ bool convert(const Param& p, PyObject* o, ArgValue& out) {
       out.v = std::move(s);
       return true;
     }
-    case Kind::Word:
-    case Kind::Choice: {
+    case Kind::Word: {
       std::string s;
       int m = -1;
-      if (p.kind == Kind::Word) {
-        if (!to_word(o, *p.words, s, m)) return false;
-      } else {
-        if (!extract_text(o, s)) return false;
-        m = match_exact(s, *p.words);
-      }
+      if (!to_matched_word(o, p, s, m)) return false;
       out.v = std::move(s);
       out.matched.assign(1, m);
       return true;
     }
     case Kind::TextList:
-    case Kind::WordList:
-    case Kind::ChoiceList: {
+    case Kind::WordList: {
       std::vector<std::string> items;
       bool ok = for_each_item(o, [&](PyObject* item) {
         std::string s;
-        int m = -1;
-        if (p.kind == Kind::WordList) {
-          if (!to_word(item, *p.words, s, m)) return false;
-        } else {
+        if (p.kind == Kind::TextList) {
           if (!extract_text(item, s)) return false;
-          if (p.kind == Kind::ChoiceList) m = match_exact(s, *p.words);
+        } else {
+          int m = -1;
+          if (!to_matched_word(item, p, s, m)) return false;
+          out.matched.push_back(m);
         }
         items.push_back(std::move(s));
-        if (p.kind != Kind::TextList) out.matched.push_back(m);
         return true;
       });
       if (!ok) return false;
@@ -256,21 +257,24 @@ std::string plural_names(const std::vector<const char*>& names) {
   return out;
 }
 
+// The refusal of an enumerated text that matched no word.
+PendingError refusal(const Param& p, std::string_view given) {
+  if (p.rule.match == Match::Exact) return choice_error(p.reported ? p.reported : p.name, given, *p.words);
+  return word_error(given, *p.words);
+}
+
 // Call-time refusals of enumerated texts, in parameter order.
 bool validate(std::span<const Param> params, const std::vector<ArgValue>& values) {
   for (std::size_t i = 0; i < params.size(); ++i) {
     const Param& p = params[i];
     const ArgValue& a = values[i];
-    if (!p.words || a.v.index() == 0) continue;
-    bool word = p.kind == Kind::Word || p.kind == Kind::WordList;
-    if ((word && p.when == When::Run) || p.when == When::Setter) continue;
+    if (!p.words || a.v.index() == 0 || p.rule.when != When::Call) continue;
     for (std::size_t k = 0; k < a.matched.size(); ++k) {
       if (a.matched[k] >= 0) continue;
       const std::string& given = a.v.index() == 1
                                      ? std::get<std::string>(a.v)
                                      : std::get<std::vector<std::string>>(a.v)[k];
-      raise_pending(word ? word_error(given, *p.words)
-                         : choice_error(p.reported ? p.reported : p.name, given, *p.words));
+      raise_pending(refusal(p, given));
       return false;
     }
   }
@@ -338,14 +342,6 @@ std::optional<Args> bind(std::string_view full_name, std::span<const Param> para
   return Args(params, std::move(values));
 }
 
-}  // namespace
-
-namespace {
-PendingError refusal(const Param& p, std::string_view given) {
-  if (p.kind == Kind::Choice || p.kind == Kind::ChoiceList)
-    return choice_error(p.reported ? p.reported : p.name, given, *p.words);
-  return word_error(given, *p.words);
-}
 }  // namespace
 
 qv::Result<int, PendingError> Args::word(std::size_t i) const {

@@ -28,11 +28,17 @@ enum class Kind : std::uint8_t {
   I64List,     // sequence of I64
   F64,         // whatever PyFloat_AsDouble takes
   Bool,        // True/False or a NumPy bool scalar
-  Word,        // text upper-cased (full Unicode) and matched against a word list
-  WordList,    // sequence of Word
-  Choice,      // text matched exactly against a list of texts
-  ChoiceList,  // sequence of Choice, each element checked
+  Word,        // text matched against a word list by the parameter's rule
+  WordList,    // sequence of Word, each element checked
 };
+
+// How an enumerated text is matched against its words, which also decides
+// the text of its refusal:
+//   Upper  the text's full Unicode upper-case form against upper-case words;
+//          "invalid value '{text}', expected one of: {words}"
+//   Exact  the text itself, case included;
+//          "invalid {param} {quoted text}, expected one of: {words}"
+enum class Match : std::uint8_t { Upper, Exact };
 
 // When a refused enumerated text is reported: while the call converts its
 // arguments, only when the request runs (through the awaitable, or from
@@ -40,6 +46,13 @@ enum class Kind : std::uint8_t {
 // is applied (after every argument is extracted and the checks before it
 // have passed).
 enum class When : std::uint8_t { Call, Run, Setter };
+
+// An enumerated parameter's rule: how its text is matched and when a text
+// matching no word is refused.
+struct WordRule {
+  Match match = Match::Upper;
+  When when = When::Call;
+};
 
 struct Words {
   std::span<const char* const> words;
@@ -50,9 +63,9 @@ struct Param {
   Kind kind;
   bool required = false;       // no default; None refused where it matters
   bool positional = false;     // positional-or-keyword; else keyword-only
-  const Words* words = nullptr;          // Word / WordList / Choice / ChoiceList
-  When when = When::Call;                // Word / WordList / Choice / ChoiceList
-  const char* reported = nullptr;        // Choice: parameter name in its message
+  const Words* words = nullptr;          // Word / WordList
+  WordRule rule{};                       // Word / WordList
+  const char* reported = nullptr;        // Exact: parameter name in its refusal
 };
 
 // Row helpers: a required positional parameter, an optional positional one
@@ -60,20 +73,14 @@ struct Param {
 constexpr Param arg(const char* name, Kind kind) { return {name, kind, true, true}; }
 constexpr Param arg_opt(const char* name, Kind kind) { return {name, kind, false, true}; }
 constexpr Param kw(const char* name, Kind kind) { return {name, kind, false, false}; }
-constexpr Param kw_word(const char* name, const Words& w, When when = When::Call) {
-  return {name, Kind::Word, false, false, &w, when};
+constexpr Param kw_word(const char* name, const Words& w, WordRule rule = {}, const char* reported = nullptr) {
+  return {name, Kind::Word, false, false, &w, rule, reported};
 }
-constexpr Param kw_words(const char* name, const Words& w, When when = When::Call) {
-  return {name, Kind::WordList, false, false, &w, when};
-}
-constexpr Param kw_choice(const char* name, const Words& w, const char* reported = nullptr) {
-  return {name, Kind::Choice, false, false, &w, When::Call, reported};
-}
-constexpr Param kw_choices(const char* name, const Words& w, const char* reported = nullptr) {
-  return {name, Kind::ChoiceList, false, false, &w, When::Call, reported};
+constexpr Param kw_words(const char* name, const Words& w, WordRule rule = {}, const char* reported = nullptr) {
+  return {name, Kind::WordList, false, false, &w, rule, reported};
 }
 
-// One converted argument. Words/choices keep the caller's text in `v` and the
+// One converted argument. Word arguments keep the caller's text in `v` and the
 // index of the matched word (-1: no match) per text in `matched`.
 struct ArgValue {
   std::variant<std::monostate, std::string, std::vector<std::string>, std::int64_t,
@@ -111,11 +118,11 @@ class Args {
   std::optional<double> f64(std::size_t i) const { return get<double>(i); }
   std::optional<bool> flag(std::size_t i) const { return get<bool>(i); }
 
-  // The matched word index of a Word/Choice argument (-1 when not given).
-  // For one validated when the request runs or when its setter is applied,
-  // the refusal comes from here (a Choice's needs the GIL for its quoted text).
+  // The matched word index of a Word argument (-1 when not given). For one
+  // refused when the request runs or when its setter is applied, the refusal
+  // comes from here (an Exact one's needs the GIL for its quoted text).
   qv::Result<int, PendingError> word(std::size_t i) const;
-  // The matched indexes of a WordList/ChoiceList argument (empty when not given).
+  // The matched indexes of a WordList argument (empty when not given).
   qv::Result<std::vector<int>, PendingError> word_list(std::size_t i) const;
 
   std::size_t size() const { return values_.size(); }

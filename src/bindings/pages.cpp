@@ -5,11 +5,13 @@
 #include <boost/system/system_error.hpp>
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "bindings/boundary.hpp"
 #include "bindings/call.hpp"
 #include "bindings/lifecycle.hpp"
+#include "bindings/literal.hpp"
 #include "bindings/py.hpp"
 #include "core/async/mutex.hpp"
 #include "json/writer.hpp"
@@ -246,9 +248,13 @@ PyType_Slot kSyncSlots[] = {
 
 constexpr unsigned int kFlags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION;
 
+// The blocking iterator is named as a blocking twin is.
+constexpr std::string_view kIteratorName = "builtins.PageIterator";
+constexpr auto kSyncIteratorName = joined<kIteratorName.size() + kSyncSuffix.size() + 1>({kIteratorName, kSyncSuffix});
+
 PyType_Spec kPageSpec = {"builtins.Page", sizeof(PageObject), 0, kFlags, kPageSlots};
-PyType_Spec kAsyncSpec = {"builtins.PageIterator", sizeof(IterObject), 0, kFlags, kAsyncSlots};
-PyType_Spec kSyncSpec = {"builtins.PageIteratorSync", sizeof(IterObject), 0, kFlags, kSyncSlots};
+PyType_Spec kAsyncSpec = {kIteratorName.data(), sizeof(IterObject), 0, kFlags, kAsyncSlots};
+PyType_Spec kSyncSpec = {kSyncIteratorName.data(), sizeof(IterObject), 0, kFlags, kSyncSlots};
 
 // GIL held; made once and kept for the process.
 PyObject* cached(PyObject*& cell, PyType_Spec& spec) {

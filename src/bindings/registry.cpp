@@ -1,5 +1,7 @@
 #include "bindings/registry.hpp"
 
+#include <string>
+
 #include "bindings/exceptions.hpp"
 #include "bindings/py.hpp"
 
@@ -40,16 +42,21 @@ Ref new_v2() {
 
 }  // namespace
 
-bool register_all(PyObject* module, std::span<const Addition> rows) {
+bool register_all(PyObject* module, std::span<const Section> sections) {
   Ref v2;
-  for (const Addition& row : rows) {
+  for (const Section& section : sections) {
     PyObject* target = module;
-    if (row.target == Target::V2) {
+    if (section.target == Target::V2 && !section.rows.empty()) {
       if (!v2 && !(v2 = new_v2())) return false;
       target = v2.get();
     }
-    PyObject* cls = row.get(row.def);
-    if (!cls || !add_to_module(target, row.name, cls)) return false;
+    for (const Addition& row : section.rows) {
+      PyObject* cls = row.get(row.def);
+      if (!cls) return false;
+      Ref name = Ref::steal(PyObject_GetAttrString(cls, "__name__"));
+      std::string text;
+      if (!name || !utf8(name.get(), text) || !add_to_module(target, text.c_str(), cls)) return false;
+    }
   }
   if (!v2 && !(v2 = new_v2())) return false;
   return add_to_module(module, "v2", v2.get());

@@ -19,9 +19,9 @@ struct TypeInfo {
   ShellClass* cls;
   Twin twin;
   PyTypeObject* type = nullptr;
-  std::string class_name;               // "DataV2Sync"
-  std::vector<std::string> full_names;  // "DataV2Sync.trades()"
-  std::string ctor_name;                // "DataV2Sync.__new__()"
+  std::string class_name;               // the twin's own name
+  std::vector<std::string> full_names;  // "{class_name}.trades()"
+  std::string ctor_name;                // "{class_name}.__new__()"
 };
 
 std::vector<TypeInfo*>& infos() {
@@ -158,7 +158,8 @@ PyObject* create_type(ShellClass& cls, Twin twin) {
   auto* info = new TypeInfo();
   info->cls = &cls;
   info->twin = twin;
-  info->class_name = std::string(cls.name) + (twin == Twin::Sync ? "Sync" : "");
+  info->class_name = cls.name;
+  if (twin == Twin::Sync) info->class_name += kSyncSuffix;
   for (const Method& m : cls.methods) info->full_names.push_back(info->class_name + "." + m.name + "()");
   info->ctor_name = info->class_name + ".__new__()";
   std::vector<PyType_Slot> slots = {

@@ -1,7 +1,8 @@
 // Client classes ("shells"): a Python object holding a shared reference to a
 // native client, with methods declared as table rows. One ShellClass makes
-// both twins: "X" (methods return asyncio futures) and "XSync" (methods
-// block with the interpreter lock released).
+// both twins: the asynchronous class (methods return asyncio futures) and
+// its blocking twin, named after it with kSyncSuffix (methods block with the
+// interpreter lock released).
 #pragma once
 
 #include <Python.h>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string_view>
 
 #include "bindings/binder.hpp"
 #include "bindings/yield.hpp"
@@ -21,6 +23,9 @@ namespace qv::py {
 using Held = std::shared_ptr<void>;
 
 enum class Twin : std::uint8_t { Async, Sync };
+
+// What a blocking twin's name adds to its class's name.
+inline constexpr std::string_view kSyncSuffix = "Sync";
 
 // Builds the call's task from the held client and the converted arguments,
 // GIL held. An error returned here (a call-time ValueError, say) is raised
@@ -45,7 +50,7 @@ struct Ctor {
 
 // Declare each one once, as a non-const object with static storage.
 struct ShellClass {
-  const char* name;  // the asynchronous name; the twin adds "Sync"
+  const char* name;  // the asynchronous name; the twin adds kSyncSuffix
   std::span<const Method> methods;
   const Ctor* ctor = nullptr;  // none: calling the class raises the host's TypeError
   const char* docs[2] = {nullptr, nullptr};  // class documentation of each twin

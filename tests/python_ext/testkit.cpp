@@ -18,7 +18,6 @@
 #include "bindings/registry.hpp"
 #include "bindings/runtime.hpp"
 #include "bindings/shell.hpp"
-#include "bindings/types/clob.hpp"
 #include "core/http_client.hpp"
 #include "core/ping.hpp"
 #include "core/rate_limit.hpp"
@@ -71,6 +70,11 @@ const Words kPeriod{kPeriodWords};
 const char* const kDirectionWords[] = {"ASC", "DESC"};
 const Words kDirection{kDirectionWords};
 
+// The rules the echo's enumerations exercise besides the default one
+// (upper-cased, refused at the call).
+constexpr WordRule kAtRun{Match::Upper, When::Run};
+constexpr WordRule kExact{Match::Exact, When::Call};
+
 qv::Result<Held, PendingError> build_client(Settings s) {
   qv::core::HttpClientBuilder b(s.base_url);
   if (s.timeout_ms) b.timeout_ms(*s.timeout_ms);
@@ -121,11 +125,11 @@ const Param kEchoParams[] = {
     kw("flag", Kind::Bool),
     kw_word("side", kSide),
     kw_words("sides", kSide),
-    kw_word("late_side", kSide, When::Run),
-    kw_choice("time_period", kPeriod),
-    kw_choice("interval", kPeriod, "interval"),
-    kw_choice("sort_direction", kDirection),
-    kw_choices("periods", kPeriod, "period"),
+    kw_word("late_side", kSide, kAtRun),
+    kw_word("time_period", kPeriod, kExact),
+    kw_word("interval", kPeriod, kExact, "interval"),
+    kw_word("sort_direction", kDirection, kExact),
+    kw_words("periods", kPeriod, kExact, "period"),
 };
 
 Value texts_value(const std::vector<std::string>& v) {
@@ -332,39 +336,14 @@ PyObject* on_worker(PyObject*, const Held&, Args&, Twin) {
 
 // ---- module ----------------------------------------------------------------
 
-const Addition kAdditions[] = {
-    {Target::Module, "KitRecord", &record_type_row, &kKitRecord},
-    {Target::Module, "Kit", &shell_type_async_row, &kKit},
-    {Target::Module, "KitSync", &shell_type_sync_row, &kKit},
-    {Target::Module, "KitChild", &shell_type_async_row, &kKitChild},
-    {Target::Module, "KitChildSync", &shell_type_sync_row, &kKitChild},
-    {Target::V2, "KitV2Record", &record_type_row, &kKitV2Record},
-    // The order-book classes, as the release module registers them.
-    {Target::Module, "ClobMarket", &record_type_row, &py_record<qv::clob::Market>},
-    {Target::Module, "ClobMarketToken", &record_type_row, &py_record<qv::clob::MarketToken>},
-    {Target::Module, "ListMarketsResponse", &record_type_row, &py_record<qv::clob::ListMarketsResponse>},
-    {Target::Module, "OrderBook", &record_type_row, &py_record<qv::clob::OrderBook>},
-    {Target::Module, "OrderLevel", &record_type_row, &py_record<qv::clob::OrderLevel>},
-    {Target::Module, "PriceResponse", &record_type_row, &py_record<qv::clob::PriceResponse>},
-    {Target::Module, "MidpointResponse", &record_type_row, &py_record<qv::clob::MidpointResponse>},
-    {Target::Module, "PriceHistoryPoint", &record_type_row, &kPriceHistoryPoint},
-    {Target::Module, "PricesHistoryResponse", &record_type_row, &py_record<qv::clob::PricesHistoryResponse>},
-    {Target::Module, "NegRiskResponse", &record_type_row, &py_record<qv::clob::NegRiskResponse>},
-    {Target::Module, "FeeRateResponse", &record_type_row, &py_record<qv::clob::FeeRateResponse>},
-    {Target::Module, "TickSizeResponse", &record_type_row, &py_record<qv::clob::TickSizeResponse>},
-    {Target::Module, "SpreadResponse", &record_type_row, &py_record<qv::clob::SpreadResponse>},
-    {Target::Module, "LastTradePriceResponse", &record_type_row,
-     &py_record<qv::clob::LastTradePriceResponse>},
-    {Target::Module, "CalculatePriceResponse", &record_type_row,
-     &py_record<qv::clob::CalculatePriceResponse>},
-    {Target::Module, "ServerTimeResponse", &record_type_row, &kServerTimeResponse},
-    {Target::Module, "ClobClient", &shell_type_async_row, &clob_clients::kClobClient.cls},
-    {Target::Module, "ClobClientSync", &shell_type_sync_row, &clob_clients::kClobClient.cls},
-    {Target::Module, "ClobMarkets", &shell_type_async_row, &clob_clients::kMarkets.cls},
-    {Target::Module, "ClobMarketsSync", &shell_type_sync_row, &clob_clients::kMarkets.cls},
-    {Target::Module, "ClobHealth", &shell_type_async_row, &clob_clients::kHealth.cls},
-    {Target::Module, "ClobHealthSync", &shell_type_sync_row, &clob_clients::kHealth.cls},
+const Addition kKitClasses[] = {
+    record_row(kKitRecord),
+    twin_row(kKit, Twin::Async),
+    twin_row(kKit, Twin::Sync),
+    twin_row(kKitChild, Twin::Async),
+    twin_row(kKitChild, Twin::Sync),
 };
+const Addition kKitV2Classes[] = {record_row(kKitV2Record)};
 
 // clob_client(base_url) / clob_client_sync(base_url): the order-book root on
 // another base URL, so the tests and the demo can reach a local service.
@@ -377,7 +356,7 @@ PyObject* clob_client_on(PyObject* arg, Twin twin) {
   settings.base_url = std::move(url);
   auto built = qv::clob::Clob::with_settings(std::move(settings));
   if (!built) return raise_pending(clob_err(built.error()));
-  return make_shell(clob_clients::kClobClient.cls, twin,
+  return make_shell(clob_clients::clob_client_class(), twin,
                     std::make_shared<qv::clob::Clob>(std::move(built).value()));
 }
 PyObject* clob_client(PyObject*, PyObject* arg) { return clob_client_on(arg, Twin::Async); }
@@ -425,7 +404,13 @@ int exec_testkit(PyObject* module) {
   Ref panic_cls = Ref::borrow(exception_class(ExcClass::Panic));
   if (!panic_cls || PyObject_SetAttrString(module, "PanicException", panic_cls.get()) != 0) return -1;
   if (!prepare_process()) return -1;
-  return register_all(module, kAdditions) ? 0 : -1;
+  // The kit's classes, then the order-book classes as the release module
+  // registers them.
+  const ServiceAdditions clob = clob_clients::clob_additions();
+  const Section order[] = {
+      {Target::Module, kKitClasses}, {Target::V2, kKitV2Classes}, clob.record_section(), clob.client_section(),
+  };
+  return register_all(module, order) ? 0 : -1;
 }
 
 PyModuleDef_Slot kSlots[] = {{Py_mod_exec, reinterpret_cast<void*>(&exec_testkit)}, {0, nullptr}};

@@ -21,10 +21,10 @@ struct ServiceError<clob::ClobError> {
 
 namespace clob_clients {
 
-// In the module's registration order; each twin follows its class.
-extern TypedShell<clob::Clob> kClobClient;
-extern TypedShell<clob::Markets> kMarkets;
-extern TypedShell<clob::Health> kHealth;
+// The order-book classes as the module registers them.
+ServiceAdditions clob_additions();
+// The root's class (the tests make roots on another base URL).
+ShellClass& clob_client_class();
 
 }  // namespace clob_clients
 }  // namespace qv::py

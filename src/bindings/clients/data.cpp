@@ -62,13 +62,14 @@ constexpr auto kUserDecl = shell<d::UserApi>(
            kw("sort_direction", &d::ListActivity::sort_direction)),
     method("traded", &d::UserApi::traded));
 
-// Service-wide methods: their enumerations are refused only when the request runs.
+// Service-wide methods (trades, leaderboard, builders): their enumerations
+// are refused only when the request runs.
 constexpr auto kTradesDecl = shell<d::Trades>(
-    "DataApiTrades",
+    "DataApiTrades", kRefusedAtRun,
     method("list", &d::Trades::list, kw("user", &d::ListTrades::user),
            kw("market", &d::ListTrades::market), kw("event_id", &d::ListTrades::event_id),
-           kw("side", &d::ListTrades::side).at_run(), kw("taker_only", &d::ListTrades::taker_only),
-           kw("filter_type", &d::ListTrades::filter_type).at_run(),
+           kw("side", &d::ListTrades::side), kw("taker_only", &d::ListTrades::taker_only),
+           kw("filter_type", &d::ListTrades::filter_type),
            kw("filter_amount", &d::ListTrades::filter_amount), kw("limit", &d::ListTrades::limit),
            kw("offset", &d::ListTrades::offset)));
 
@@ -85,37 +86,24 @@ constexpr auto kLiveVolumeDecl = shell<d::LiveVolumeApi>(
     "DataApiLiveVolume", method("get", &d::LiveVolumeApi::get, arg("event_id")));
 
 constexpr auto kLeaderboardDecl = shell<d::LeaderboardApi>(
-    "DataApiLeaderboard",
-    method("get", &d::LeaderboardApi::get, kw("category", &d::GetLeaderboard::category).at_run(),
-           kw("time_period", &d::GetLeaderboard::time_period).at_run(),
-           kw("order_by", &d::GetLeaderboard::order_by).at_run(),
+    "DataApiLeaderboard", kRefusedAtRun,
+    method("get", &d::LeaderboardApi::get, kw("category", &d::GetLeaderboard::category),
+           kw("time_period", &d::GetLeaderboard::time_period),
+           kw("order_by", &d::GetLeaderboard::order_by),
            kw("limit", &d::GetLeaderboard::limit), kw("offset", &d::GetLeaderboard::offset),
            kw("user", &d::GetLeaderboard::user), kw("user_name", &d::GetLeaderboard::user_name)));
 
 constexpr auto kBuildersDecl = shell<d::BuildersApi>(
-    "DataApiBuilders",
+    "DataApiBuilders", kRefusedAtRun,
     method("leaderboard", &d::BuildersApi::leaderboard,
-           kw("time_period", &d::GetBuilderLeaderboard::time_period).at_run(),
+           kw("time_period", &d::GetBuilderLeaderboard::time_period),
            kw("limit", &d::GetBuilderLeaderboard::limit),
            kw("offset", &d::GetBuilderLeaderboard::offset)),
     method("volume", &d::BuildersApi::volume,
-           kw("time_period", &d::GetBuilderVolume::time_period).at_run()));
+           kw("time_period", &d::GetBuilderVolume::time_period)));
 
 // The ping times one GET of the base URL; Python gets float seconds.
 constexpr auto kHealthDecl = shell<d::Health>("DataApiHealth", method("ping", &d::Health::ping));
-
-}  // namespace
-
-TypedShell<d::UserApi> kUser = define<kUserDecl>();
-TypedShell<d::Trades> kTrades = define<kTradesDecl>();
-TypedShell<d::Holders> kHolders = define<kHoldersDecl>();
-TypedShell<d::OpenInterestApi> kOpenInterest = define<kOpenInterestDecl>();
-TypedShell<d::LiveVolumeApi> kLiveVolume = define<kLiveVolumeDecl>();
-TypedShell<d::LeaderboardApi> kLeaderboard = define<kLeaderboardDecl>();
-TypedShell<d::BuildersApi> kBuilders = define<kBuildersDecl>();
-TypedShell<d::Health> kHealth = define<kHealthDecl>();
-
-namespace {
 
 // The root: DataApi(*, base_url=None, timeout_ms=None, pool_size=None), and
 // one accessor per group; each accessor call makes a new group object
@@ -125,20 +113,30 @@ constexpr auto kDataApiDecl = root<d::DataApi>(
     ctor(&d::DataApi::builder, kw("base_url", &d::DataApiBuilder::base_url),
          kw("timeout_ms", &d::DataApiBuilder::timeout_ms),
          kw("pool_size", &d::DataApiBuilder::pool_size)),
-    accessor("user", &d::DataApi::user, kUser, arg("address")),
-    accessor("trades", &d::DataApi::trades, kTrades),
-    accessor("holders", &d::DataApi::holders, kHolders),
-    accessor("open_interest", &d::DataApi::open_interest, kOpenInterest),
-    accessor("live_volume", &d::DataApi::live_volume, kLiveVolume),
-    accessor("leaderboard", &d::DataApi::leaderboard, kLeaderboard),
-    accessor("builders", &d::DataApi::builders, kBuilders),
-    accessor("health", &d::DataApi::health, kHealth),
+    accessor("user", &d::DataApi::user, py_shell<kUserDecl>, arg("address")),
+    accessor("trades", &d::DataApi::trades, py_shell<kTradesDecl>),
+    accessor("holders", &d::DataApi::holders, py_shell<kHoldersDecl>),
+    accessor("open_interest", &d::DataApi::open_interest, py_shell<kOpenInterestDecl>),
+    accessor("live_volume", &d::DataApi::live_volume, py_shell<kLiveVolumeDecl>),
+    accessor("leaderboard", &d::DataApi::leaderboard, py_shell<kLeaderboardDecl>),
+    accessor("builders", &d::DataApi::builders, py_shell<kBuildersDecl>),
+    accessor("health", &d::DataApi::health, py_shell<kHealthDecl>),
     accessor("v2", &d::DataApi::v2, kDataV2)
         .doc("The Data API v2 routes, sharing this client's connection pool and rate limiter."));
 
+// In the module, every service's records come before any client class;
+// each data class is followed by its twin.
+constexpr Addition kRecords[] = {
+    record_row<d::Position>(),       record_row<d::ClosedPosition>(), record_row<d::Trade>(),
+    record_row<d::Activity>(),       record_row<d::UserValue>(),      record_row<d::OpenInterest>(),
+    record_row<d::UserTraded>(),     record_row<d::MarketHolders>(),  record_row<d::Holder>(),
+    record_row<d::TraderRanking>(),  record_row<d::BuilderRanking>(), record_row<d::BuilderVolume>(),
+    record_row<d::LiveVolume>(),     record_row<d::MarketVolume>(),   record_row(kHealthResponse),
+};
+
 }  // namespace
 
-TypedShell<d::DataApi> kDataApi = define<kDataApiDecl>();
+ServiceAdditions data_additions() { return service_additions<kDataApiDecl, Twins::Paired>(kRecords); }
 
 }  // namespace data_clients
 }  // namespace qv::py

@@ -21,16 +21,9 @@ struct ServiceError<data::DataApiError> {
 
 namespace data_clients {
 
-// In the module's registration order; each twin follows its class.
-extern TypedShell<data::DataApi> kDataApi;
-extern TypedShell<data::UserApi> kUser;
-extern TypedShell<data::Trades> kTrades;
-extern TypedShell<data::Holders> kHolders;
-extern TypedShell<data::OpenInterestApi> kOpenInterest;
-extern TypedShell<data::LiveVolumeApi> kLiveVolume;
-extern TypedShell<data::LeaderboardApi> kLeaderboard;
-extern TypedShell<data::BuildersApi> kBuilders;
-extern TypedShell<data::Health> kHealth;
+// The first-generation classes as the module registers them (DataApi.v2()'s
+// class lives in the submodule v2 with the second generation's).
+ServiceAdditions data_additions();
 
 }  // namespace data_clients
 }  // namespace qv::py

@@ -49,12 +49,12 @@ qv::Result<v::ResolutionKey, PendingError> resolution_key(std::optional<std::str
 // call, each when its setter is applied.
 constexpr auto kDataV2Decl =
     shell<v::DataV2>(
-        "DataV2",
+        "DataV2", kExactWhenSet,
         method("approvals", &v::DataV2::approvals, arg("user"))
             .doc("`GET /v2/approvals`: a wallet's on-chain token and operator approvals."),
         method("user_pnl", &v::DataV2::user_pnl, arg("user"),
-               kw("interval", &v::GetUserPnl::interval).exact(),
-               kw("fidelity", &v::GetUserPnl::fidelity).exact())
+               kw("interval", &v::GetUserPnl::interval),
+               kw("fidelity", &v::GetUserPnl::fidelity))
             .doc("`GET /v2/user-pnl`: a wallet's cumulative PnL series. Not the same series as "
                  "`data.pnl()`."),
         method("user_volume", &v::DataV2::user_volume, arg("user"), kw("start", &v::GetUserVolume::start),
@@ -69,7 +69,7 @@ constexpr auto kDataV2Decl =
         method("user_stats", &v::DataV2::user_stats, arg("user"))
             .doc("`GET /v2/user-stats`: a wallet's profile card, or None for a wallet the API does not know."),
         method("leaderboard_user", &v::DataV2::leaderboard_user, arg("user"),
-               kw("time_period", &v::GetLeaderboardUser::time_period).exact(),
+               kw("time_period", &v::GetLeaderboardUser::time_period),
                kw("category", &v::GetLeaderboardUser::category))
             .doc("`GET /v2/leaderboard`: one wallet's standing on both boards, or None for a wallet the API "
                  "does not know."),
@@ -80,24 +80,24 @@ constexpr auto kDataV2Decl =
             .doc("`GET /v2/resolutions`: resolution state, by exactly one of `question_id`, `conditions` or "
                  "`event_ids`."),
         method("builder_volume", &v::DataV2::builder_volume,
-               kw("interval", &v::GetBuilderVolume::interval).exact(), kw("limit", &v::GetBuilderVolume::limit))
+               kw("interval", &v::GetBuilderVolume::interval), kw("limit", &v::GetBuilderVolume::limit))
             .doc("`GET /v2/builders/volume`: builder volume per time bucket."),
         paged("positions", checked(&v::DataV2::positions, &position_anchor), opt("user"), opt("conditions"),
               kw("status", &v::ListPositions::status), kw("event_ids", &v::ListPositions::event_ids),
-              kw("title", &v::ListPositions::title), kw("filter_type", &v::ListPositions::filter_type).exact(),
+              kw("title", &v::ListPositions::title), kw("filter_type", &v::ListPositions::filter_type),
               kw("filter_amount", &v::ListPositions::filter_amount),
               kw("include_archived", &v::ListPositions::include_archived),
-              kw("sort_by", &v::ListPositions::sort_by).exact(),
-              kw("sort_direction", &v::ListPositions::sort_direction).exact(),
+              kw("sort_by", &v::ListPositions::sort_by),
+              kw("sort_direction", &v::ListPositions::sort_direction),
               kw("start", &v::ListPositions::start), kw("end", &v::ListPositions::end),
               kw("limit", &v::ListPositions::limit), kw("cursor", &v::ListPositions::cursor))
             .doc("`GET /v2/positions`: positions for a wallet (`user`), one market (`conditions` of one id), "
                  "or a wallet in some markets (both)."),
         paged("combo_positions", &v::DataV2::combo_positions, arg("user"),
               kw("conditions", &v::ListComboPositions::conditions),
-              kw("statuses", &v::ListComboPositions::statuses).exact(),
-              kw("sort_by", &v::ListComboPositions::sort_by).exact(),
-              kw("sort_direction", &v::ListComboPositions::sort_direction).exact(),
+              kw("statuses", &v::ListComboPositions::statuses),
+              kw("sort_by", &v::ListComboPositions::sort_by),
+              kw("sort_direction", &v::ListComboPositions::sort_direction),
               kw("updated_after", &v::ListComboPositions::updated_after),
               kw("updated_before", &v::ListComboPositions::updated_before),
               kw("limit", &v::ListComboPositions::limit), kw("cursor", &v::ListComboPositions::cursor))
@@ -105,8 +105,8 @@ constexpr auto kDataV2Decl =
         paged("activity", &v::DataV2::activity, arg("user"), kw("types", &v::ListActivity::types),
               kw("conditions", &v::ListActivity::conditions), kw("event_ids", &v::ListActivity::event_ids),
               kw("side", &v::ListActivity::side), kw("start", &v::ListActivity::start),
-              kw("end", &v::ListActivity::end), kw("sort_by", &v::ListActivity::sort_by).exact(),
-              kw("sort_direction", &v::ListActivity::sort_direction).exact(),
+              kw("end", &v::ListActivity::end), kw("sort_by", &v::ListActivity::sort_by),
+              kw("sort_direction", &v::ListActivity::sort_direction),
               kw("exclude_deposits_withdrawals", &v::ListActivity::exclude_deposits_withdrawals),
               kw("limit", &v::ListActivity::limit), kw("cursor", &v::ListActivity::cursor))
             .doc("`GET /v2/activity`: a wallet's activity feed."),
@@ -117,7 +117,7 @@ constexpr auto kDataV2Decl =
         paged("trades", &v::DataV2::trades, kw("user", &v::ListTrades::user),
               kw("conditions", &v::ListTrades::conditions), kw("event_ids", &v::ListTrades::event_ids),
               kw("side", &v::ListTrades::side), kw("taker_only", &v::ListTrades::taker_only),
-              kw("filter_type", &v::ListTrades::filter_type).exact(),
+              kw("filter_type", &v::ListTrades::filter_type),
               kw("filter_amount", &v::ListTrades::filter_amount), kw("start", &v::ListTrades::start),
               kw("end", &v::ListTrades::end), kw("limit", &v::ListTrades::limit),
               kw("cursor", &v::ListTrades::cursor))
@@ -128,30 +128,58 @@ constexpr auto kDataV2Decl =
             .doc("`GET /v2/holders`: top holders per outcome token, for these markets (at most 20)."),
         paged("prices_history", &v::DataV2::prices_history, arg("token_id"),
               kw("start", &v::ListPricesHistory::start), kw("end", &v::ListPricesHistory::end),
-              kw("interval", &v::ListPricesHistory::interval).exact(),
+              kw("interval", &v::ListPricesHistory::interval),
               kw("bucket_seconds", &v::ListPricesHistory::bucket_seconds),
               kw("as_of", &v::ListPricesHistory::as_of), kw("limit", &v::ListPricesHistory::limit),
               kw("cursor", &v::ListPricesHistory::cursor))
             .doc("`GET /v2/prices-history`: an outcome token's price series."),
         paged("biggest_winners", &v::DataV2::biggest_winners,
-              kw("time_period", &v::ListBiggestWinners::time_period).exact(),
+              kw("time_period", &v::ListBiggestWinners::time_period),
               kw("category", &v::ListBiggestWinners::category), kw("limit", &v::ListBiggestWinners::limit),
               kw("cursor", &v::ListBiggestWinners::cursor))
             .doc("`GET /v2/biggest-winners`: the largest single winning positions in a window."),
         paged("builders_leaderboard", &v::DataV2::builders_leaderboard,
-              kw("time_period", &v::ListBuildersLeaderboard::time_period).exact(),
+              kw("time_period", &v::ListBuildersLeaderboard::time_period),
               kw("limit", &v::ListBuildersLeaderboard::limit), kw("cursor", &v::ListBuildersLeaderboard::cursor))
             .doc("`GET /v2/builders/leaderboard`: builders ranked by volume for a window."),
-        paged("leaderboard", &v::DataV2::leaderboard, kw("time_period", &v::ListLeaderboard::time_period).exact(),
-              kw("category", &v::ListLeaderboard::category), kw("board", &v::ListLeaderboard::board).exact(),
+        paged("leaderboard", &v::DataV2::leaderboard, kw("time_period", &v::ListLeaderboard::time_period),
+              kw("category", &v::ListLeaderboard::category), kw("board", &v::ListLeaderboard::board),
               kw("limit", &v::ListLeaderboard::limit), kw("cursor", &v::ListLeaderboard::cursor))
             .doc("`GET /v2/leaderboard`: the trader board. `board` picks PNL or VOLUME; volume is in shares, "
                  "not USDC."))
         .doc("Async Data API v2 routes. Obtain with `DataApi().v2()`.",
              "Sync Data API v2 routes. Obtain with `DataApiSync().v2()`.");
 
+constexpr Addition kRecords[] = {
+    record_row<v::Approvals>(),          record_row<v::Position>(),
+    record_row<v::ComboPosition>(),      record_row<v::UserPnlSeries>(),
+    record_row<v::UserStats>(),          record_row<v::UserVolume>(),
+    record_row<v::PortfolioValue>(),     record_row<v::Activity>(),
+    record_row<v::ComboActivity>(),      record_row<v::Trade>(),
+    record_row<v::MetaHolder>(),         record_row<v::LiveVolume>(),
+    record_row<v::OpenInterest>(),       record_row<v::PricePoint>(),
+    record_row<v::Resolution>(),         record_row<v::BiggestWinner>(),
+    record_row<v::BuilderStanding>(),    record_row<v::BuilderVolumePoint>(),
+    record_row<v::LeaderboardEntry>(),   record_row<v::LeaderboardUserEntry>(),
+    record_row<v::ServiceStatus>(),      record_row<v::Pagination>(),
+};
+
 }  // namespace
 
-TypedShell<v::DataV2> kDataV2 = define<kDataV2Decl>();
+constinit TypedShell<v::DataV2> kDataV2 = define<kDataV2Decl>();
+
+namespace {
+
+constexpr Addition kClients[] = {
+    twin_row(kDataV2.cls, Twin::Async),
+    twin_row(kDataV2.cls, Twin::Sync),
+    {&page_type_row, nullptr},
+    {&page_iterator_row, nullptr},
+    {&page_iterator_sync_row, nullptr},
+};
+
+}  // namespace
+
+ServiceAdditions data_v2_additions() { return {home_of<v::DataV2>, kRecords, kClients}; }
 
 }  // namespace qv::py::data_clients

@@ -66,13 +66,13 @@ constexpr auto kTagsDecl = shell<g::Tags>(
            kw("omit_empty", &g::RelatedTags::omit_empty), kw("status", &g::RelatedTags::status)));
 
 // The entity kind is checked only when the request runs, after the pairs
-// before it are in place; its words are matched upper-cased.
+// before it are in place; its mixed-case words are matched upper-cased.
 constexpr auto kCommentsDecl = shell<g::Comments>(
-    "GammaComments",
+    "GammaComments", kRefusedAtRun,
     method("list", &g::Comments::list, kw("limit", &g::ListComments::limit),
            kw("offset", &g::ListComments::offset), kw("order", &g::ListComments::order),
            kw("ascending", &g::ListComments::ascending),
-           kw("parent_entity_type", &g::ListComments::parent_entity_type).upper_words().at_run(),
+           kw("parent_entity_type", &g::ListComments::parent_entity_type),
            kw("parent_entity_id", &g::ListComments::parent_entity_id),
            kw("get_positions", &g::ListComments::get_positions),
            kw("holders_only", &g::ListComments::holders_only)),
@@ -101,20 +101,6 @@ constexpr auto kUserDecl = shell<g::User>("GammaUser", method("get", &g::User::g
 // The ping times one GET of the service's status page; Python gets float seconds.
 constexpr auto kHealthDecl = shell<g::Health>("GammaHealth", method("ping", &g::Health::ping));
 
-}  // namespace
-
-TypedShell<g::Markets> kMarkets = define<kMarketsDecl>();
-TypedShell<g::Events> kEvents = define<kEventsDecl>();
-TypedShell<g::Series> kSeries = define<kSeriesDecl>();
-TypedShell<g::Tags> kTags = define<kTagsDecl>();
-TypedShell<g::Comments> kComments = define<kCommentsDecl>();
-TypedShell<g::Sports> kSports = define<kSportsDecl>();
-TypedShell<g::Search> kSearch = define<kSearchDecl>();
-TypedShell<g::User> kUser = define<kUserDecl>();
-TypedShell<g::Health> kHealth = define<kHealthDecl>();
-
-namespace {
-
 // The root: Gamma(*, base_url=None, timeout_ms=None, pool_size=None), and
 // one accessor per group; each call makes a new group object sharing the
 // root's pool, limiter and cap.
@@ -122,15 +108,31 @@ constexpr auto kGammaDecl = root<g::Gamma>(
     "Gamma",
     ctor(&g::Gamma::builder, kw("base_url", &g::GammaBuilder::base_url),
          kw("timeout_ms", &g::GammaBuilder::timeout_ms), kw("pool_size", &g::GammaBuilder::pool_size)),
-    accessor("markets", &g::Gamma::markets, kMarkets), accessor("events", &g::Gamma::events, kEvents),
-    accessor("series", &g::Gamma::series, kSeries), accessor("tags", &g::Gamma::tags, kTags),
-    accessor("comments", &g::Gamma::comments, kComments), accessor("sports", &g::Gamma::sports, kSports),
-    accessor("search", &g::Gamma::search, kSearch), accessor("user", &g::Gamma::user, kUser),
-    accessor("health", &g::Gamma::health, kHealth));
+    accessor("markets", &g::Gamma::markets, py_shell<kMarketsDecl>),
+    accessor("events", &g::Gamma::events, py_shell<kEventsDecl>),
+    accessor("series", &g::Gamma::series, py_shell<kSeriesDecl>),
+    accessor("tags", &g::Gamma::tags, py_shell<kTagsDecl>),
+    accessor("comments", &g::Gamma::comments, py_shell<kCommentsDecl>),
+    accessor("sports", &g::Gamma::sports, py_shell<kSportsDecl>),
+    accessor("search", &g::Gamma::search, py_shell<kSearchDecl>),
+    accessor("user", &g::Gamma::user, py_shell<kUserDecl>),
+    accessor("health", &g::Gamma::health, py_shell<kHealthDecl>));
+
+// In the module, every service's records come before any client class, and
+// the Gamma twins follow all nine groups.
+constexpr Addition kRecords[] = {
+    record_row<g::Market>(),          record_row<g::MarketToken>(),     record_row<g::Event>(),
+    record_row<g::SeriesInfo>(),      record_row<g::SeriesData>(),      record_row<g::Tag>(),
+    record_row<g::RelatedTag>(),      record_row<g::SportMetadata>(),   record_row<g::Team>(),
+    record_row<g::Comment>(),         record_row<g::CommentProfile>(),  record_row<g::CommentReaction>(),
+    record_row<g::CommentPosition>(), record_row<g::CountResponse>(),   record_row(kCursor),
+    record_row<g::SearchResponse>(),  record_row<g::SearchProfile>(),   record_row<g::UserResponse>(),
+    record_row<g::UserInfo>(),
+};
 
 }  // namespace
 
-TypedShell<g::Gamma> kGamma = define<kGammaDecl>();
+ServiceAdditions gamma_additions() { return service_additions<kGammaDecl, Twins::GroupsFirst>(kRecords); }
 
 }  // namespace gamma_clients
 }  // namespace qv::py

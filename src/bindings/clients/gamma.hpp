@@ -20,16 +20,8 @@ struct ServiceError<gamma::GammaError> {
 
 namespace gamma_clients {
 
-extern TypedShell<gamma::Gamma> kGamma;
-extern TypedShell<gamma::Markets> kMarkets;
-extern TypedShell<gamma::Events> kEvents;
-extern TypedShell<gamma::Series> kSeries;
-extern TypedShell<gamma::Tags> kTags;
-extern TypedShell<gamma::Comments> kComments;
-extern TypedShell<gamma::Sports> kSports;
-extern TypedShell<gamma::Search> kSearch;
-extern TypedShell<gamma::User> kUser;
-extern TypedShell<gamma::Health> kHealth;
+// The Gamma classes as the module registers them.
+ServiceAdditions gamma_additions();
 
 }  // namespace gamma_clients
 }  // namespace qv::py

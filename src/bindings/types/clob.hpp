@@ -9,24 +9,31 @@
 
 namespace qv::py {
 
-QV_PY_RECORD(clob::Market, "ClobMarket", {"accepting_orders"});
-QV_PY_RECORD(clob::MarketToken, "ClobMarketToken");
-QV_PY_RECORD(clob::ListMarketsResponse, "ListMarketsResponse");
-QV_PY_RECORD(clob::OrderBook, "OrderBook");
-QV_PY_RECORD(clob::OrderLevel, "OrderLevel");
-QV_PY_RECORD(clob::PriceResponse, "PriceResponse");
-QV_PY_RECORD(clob::MidpointResponse, "MidpointResponse");
+// The module already has Gamma's Market and MarketToken, registered first;
+// the order book's records of the same names take the service's prefix.
+template <>
+inline constexpr std::string_view py_name<clob::Market> = "ClobMarket";
+template <>
+inline constexpr std::string_view py_name<clob::MarketToken> = "ClobMarketToken";
+
+QV_PY_RECORD(clob::Market, {"accepting_orders"});
+QV_PY_RECORD(clob::MarketToken);
+QV_PY_RECORD(clob::ListMarketsResponse);
+QV_PY_RECORD(clob::OrderBook);
+QV_PY_RECORD(clob::OrderLevel);
+QV_PY_RECORD(clob::PriceResponse);
+QV_PY_RECORD(clob::MidpointResponse);
 
 // Never made: its attributes name the one-letter keys of a history point.
 inline RecordClass kPriceHistoryPoint{"PriceHistoryPoint", {Attr{"timestamp", "t"}, Attr{"price", "p"}}};
 
-QV_PY_RECORD(clob::PricesHistoryResponse, "PricesHistoryResponse");
-QV_PY_RECORD(clob::NegRiskResponse, "NegRiskResponse");
-QV_PY_RECORD(clob::FeeRateResponse, "FeeRateResponse");
-QV_PY_RECORD(clob::TickSizeResponse, "TickSizeResponse");
-QV_PY_RECORD(clob::SpreadResponse, "SpreadResponse");
-QV_PY_RECORD(clob::LastTradePriceResponse, "LastTradePriceResponse", {"price", "side"});
-QV_PY_RECORD(clob::CalculatePriceResponse, "CalculatePriceResponse");
+QV_PY_RECORD(clob::PricesHistoryResponse);
+QV_PY_RECORD(clob::NegRiskResponse);
+QV_PY_RECORD(clob::FeeRateResponse);
+QV_PY_RECORD(clob::TickSizeResponse);
+QV_PY_RECORD(clob::SpreadResponse);
+QV_PY_RECORD(clob::LastTradePriceResponse, {"price", "side"});
+QV_PY_RECORD(clob::CalculatePriceResponse);
 
 // The server's clock arrives as a bare integer; Python sees {"time": n}.
 inline RecordClass kServerTimeResponse{"ServerTimeResponse", {Attr{"time"}}};

@@ -9,21 +9,21 @@
 
 namespace qv::py {
 
-QV_PY_RECORD(data::Position, "Position");
-QV_PY_RECORD(data::ClosedPosition, "ClosedPosition");
-QV_PY_RECORD(data::Trade, "Trade", {"bio", "profile_image", "profile_image_optimized"});
-QV_PY_RECORD(data::Activity, "Activity",
+QV_PY_RECORD(data::Position);
+QV_PY_RECORD(data::ClosedPosition);
+QV_PY_RECORD(data::Trade, {"bio", "profile_image", "profile_image_optimized"});
+QV_PY_RECORD(data::Activity,
              {"name", "pseudonym", "bio", "profile_image", "profile_image_optimized"});
-QV_PY_RECORD(data::UserValue, "UserValue");
-QV_PY_RECORD(data::OpenInterest, "OpenInterest");
-QV_PY_RECORD(data::UserTraded, "UserTraded");
-QV_PY_RECORD(data::MarketHolders, "MarketHolders");
-QV_PY_RECORD(data::Holder, "Holder", {"profile_image_optimized"});
-QV_PY_RECORD(data::TraderRanking, "TraderRanking");
-QV_PY_RECORD(data::BuilderRanking, "BuilderRanking");
-QV_PY_RECORD(data::BuilderVolume, "BuilderVolume");
-QV_PY_RECORD(data::LiveVolume, "LiveVolume");
-QV_PY_RECORD(data::MarketVolume, "MarketVolume");
+QV_PY_RECORD(data::UserValue);
+QV_PY_RECORD(data::OpenInterest);
+QV_PY_RECORD(data::UserTraded);
+QV_PY_RECORD(data::MarketHolders);
+QV_PY_RECORD(data::Holder, {"profile_image_optimized"});
+QV_PY_RECORD(data::TraderRanking);
+QV_PY_RECORD(data::BuilderRanking);
+QV_PY_RECORD(data::BuilderVolume);
+QV_PY_RECORD(data::LiveVolume);
+QV_PY_RECORD(data::MarketVolume);
 
 // Registered but never returned (the ping answers with float seconds), so no
 // record of the data client stands behind it.

@@ -14,27 +14,27 @@
 
 namespace qv::py {
 
-QV_PY_RECORD_IN_KEY_ORDER(data::v2::Approvals, "Approvals");
-QV_PY_RECORD_IN_KEY_ORDER(data::v2::Position, "Position");
-QV_PY_RECORD_IN_KEY_ORDER(data::v2::ComboPosition, "ComboPosition");
-QV_PY_RECORD_IN_KEY_ORDER(data::v2::UserPnlSeries, "UserPnlSeries");
-QV_PY_RECORD_IN_KEY_ORDER(data::v2::UserStats, "UserStats");
-QV_PY_RECORD_IN_KEY_ORDER(data::v2::UserVolume, "UserVolume");
-QV_PY_RECORD_IN_KEY_ORDER(data::v2::PortfolioValue, "PortfolioValue");
-QV_PY_RECORD_IN_KEY_ORDER(data::v2::Activity, "Activity");
-QV_PY_RECORD_IN_KEY_ORDER(data::v2::ComboActivity, "ComboActivity");
-QV_PY_RECORD_IN_KEY_ORDER(data::v2::Trade, "Trade");
-QV_PY_RECORD_IN_KEY_ORDER(data::v2::MetaHolder, "MetaHolder");
-QV_PY_RECORD_IN_KEY_ORDER(data::v2::LiveVolume, "LiveVolume");
-QV_PY_RECORD_IN_KEY_ORDER(data::v2::OpenInterest, "OpenInterest");
-QV_PY_RECORD_IN_KEY_ORDER(data::v2::PricePoint, "PricePoint");
-QV_PY_RECORD_IN_KEY_ORDER(data::v2::Resolution, "Resolution");
-QV_PY_RECORD_IN_KEY_ORDER(data::v2::BiggestWinner, "BiggestWinner");
-QV_PY_RECORD_IN_KEY_ORDER(data::v2::BuilderStanding, "BuilderStanding");
-QV_PY_RECORD_IN_KEY_ORDER(data::v2::BuilderVolumePoint, "BuilderVolumePoint");
-QV_PY_RECORD_IN_KEY_ORDER(data::v2::LeaderboardEntry, "LeaderboardEntry");
-QV_PY_RECORD_IN_KEY_ORDER(data::v2::LeaderboardUserEntry, "LeaderboardUserEntry");
-QV_PY_RECORD_IN_KEY_ORDER(data::v2::ServiceStatus, "ServiceStatus");
-QV_PY_RECORD_IN_KEY_ORDER(data::v2::Pagination, "Pagination");
+QV_PY_RECORD_IN_KEY_ORDER(data::v2::Approvals);
+QV_PY_RECORD_IN_KEY_ORDER(data::v2::Position);
+QV_PY_RECORD_IN_KEY_ORDER(data::v2::ComboPosition);
+QV_PY_RECORD_IN_KEY_ORDER(data::v2::UserPnlSeries);
+QV_PY_RECORD_IN_KEY_ORDER(data::v2::UserStats);
+QV_PY_RECORD_IN_KEY_ORDER(data::v2::UserVolume);
+QV_PY_RECORD_IN_KEY_ORDER(data::v2::PortfolioValue);
+QV_PY_RECORD_IN_KEY_ORDER(data::v2::Activity);
+QV_PY_RECORD_IN_KEY_ORDER(data::v2::ComboActivity);
+QV_PY_RECORD_IN_KEY_ORDER(data::v2::Trade);
+QV_PY_RECORD_IN_KEY_ORDER(data::v2::MetaHolder);
+QV_PY_RECORD_IN_KEY_ORDER(data::v2::LiveVolume);
+QV_PY_RECORD_IN_KEY_ORDER(data::v2::OpenInterest);
+QV_PY_RECORD_IN_KEY_ORDER(data::v2::PricePoint);
+QV_PY_RECORD_IN_KEY_ORDER(data::v2::Resolution);
+QV_PY_RECORD_IN_KEY_ORDER(data::v2::BiggestWinner);
+QV_PY_RECORD_IN_KEY_ORDER(data::v2::BuilderStanding);
+QV_PY_RECORD_IN_KEY_ORDER(data::v2::BuilderVolumePoint);
+QV_PY_RECORD_IN_KEY_ORDER(data::v2::LeaderboardEntry);
+QV_PY_RECORD_IN_KEY_ORDER(data::v2::LeaderboardUserEntry);
+QV_PY_RECORD_IN_KEY_ORDER(data::v2::ServiceStatus);
+QV_PY_RECORD_IN_KEY_ORDER(data::v2::Pagination);
 
 }  // namespace qv::py
