@@ -212,17 +212,6 @@ std::optional<Refusal> apply_setters(Builder& b, const Args& a) {
   return refused;
 }
 
-template <class T>
-struct is_awaitable : std::false_type {};
-template <class T>
-struct is_awaitable<boost::asio::awaitable<T>> : std::true_type {};
-
-// A factory that sends at once: the group stays alive with the task.
-template <class At, class G>
-Task run_awaitable(std::shared_ptr<const G> group, Args a) {
-  co_return finish(co_await call_factory<At>(*group, a));
-}
-
 template <class B>
 Task send_built(B builder, std::optional<PendingError> refused) {
   if (refused) co_return Yield::error(std::move(*refused));
@@ -259,17 +248,13 @@ template <class At, class G>
 qv::Result<Task, PendingError> start_method(const Held& held, Args& a) {
   if (auto refused = refused_positionals<At>(a)) return refuse_at_run(std::move(*refused));
   auto group = std::static_pointer_cast<const G>(held);
-  if constexpr (is_awaitable<typename factory_traits<factory_t<At>>::result>::value) {
-    return run_awaitable<At>(std::move(group), std::move(a));
-  } else {
-    auto made = make_builder<At>(*group, a);
-    if (!made) return qv::Err{std::move(made).error()};
-    auto refused = apply_setters<At>(*made, a);
-    if (refused && refused->when != When::Run) return qv::Err{std::move(refused->error)};
-    std::optional<PendingError> later;
-    if (refused) later = std::move(refused->error);
-    return send_built(std::move(made).value(), std::move(later));
-  }
+  auto made = make_builder<At>(*group, a);
+  if (!made) return qv::Err{std::move(made).error()};
+  auto refused = apply_setters<At>(*made, a);
+  if (refused && refused->when != When::Run) return qv::Err{std::move(refused->error)};
+  std::optional<PendingError> later;
+  if (refused) later = std::move(refused->error);
+  return send_built(std::move(made).value(), std::move(later));
 }
 
 // The pages of one walk, erased to what the page iterators need.
