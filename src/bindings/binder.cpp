@@ -123,10 +123,7 @@ bool to_bool(PyObject* o, bool& out) {
 // upper() is matched exactly as a plain str with the same text.
 bool to_word(PyObject* o, const Words& w, std::string& text, int& matched) {
   if (!extract_text(o, text)) return false;
-  static PyObject* str_upper = PyUnicode_InternFromString("upper");
-  if (!str_upper) return false;
-  Ref upper = Ref::steal(PyObject_CallMethodObjArgs(reinterpret_cast<PyObject*>(&PyUnicode_Type),
-                                                    str_upper, o, nullptr));
+  Ref upper = upper_str(o);
   std::string up;
   if (!upper || !PyUnicode_Check(upper.get()) || !utf8(upper.get(), up)) return false;
   matched = match_exact(up, w);

@@ -88,6 +88,15 @@ inline bool utf8(PyObject* s, std::string& out) {
   return true;
 }
 
+// str's own upper() applied to `s` (a str, or an instance of a subclass): the
+// full Unicode upper-case mapping as a plain str, whatever a subclass does to
+// upper(). Null with the host's error set on failure.
+inline Ref upper_str(PyObject* s) {
+  static PyObject* name = PyUnicode_InternFromString("upper");
+  if (!name) return Ref();
+  return Ref::steal(PyObject_CallMethodObjArgs(reinterpret_cast<PyObject*>(&PyUnicode_Type), name, s, nullptr));
+}
+
 // The qualified name of an object's type, for error texts.
 std::string type_qualname(PyObject* o);
 

@@ -62,15 +62,15 @@ PyObject* record_to_dict(PyObject* self, PyObject*) { return held(self).to_dict(
 struct AttrLookup {
   int index;
   std::string first;
-  const char* fallback;
+  std::string_view fallback;  // empty: none
 };
 
-// The member under `first`, else the one under `fallback` (when given), else
-// None. A member that is present wins even when it holds null: the fallback
-// is read only when the first key is absent.
-PyObject* read_member(const json::Value& v, std::string_view first, const char* fallback) {
+// The member under `first`, else the one under `fallback` (when not empty),
+// else None. A member that is present wins even when it holds null: the
+// fallback is read only when the first key is absent.
+PyObject* read_member(const json::Value& v, std::string_view first, std::string_view fallback) {
   if (const json::Value* m = v.find(first)) return to_python(*m);
-  if (fallback) {
+  if (!fallback.empty()) {
     if (const json::Value* m = v.find(fallback)) return to_python(*m);
   }
   return Ref::borrow(Py_None).release();
@@ -111,9 +111,7 @@ std::string upper_char(std::string_view ch) {
     return std::string(1, (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c);
   }
   Ref s = Ref::steal(PyUnicode_DecodeUTF8(ch.data(), static_cast<Py_ssize_t>(ch.size()), "strict"));
-  Ref up = s ? Ref::steal(PyObject_CallMethod(reinterpret_cast<PyObject*>(&PyUnicode_Type), "upper",
-                                              "O", s.get()))
-             : Ref();
+  Ref up = s ? upper_str(s.get()) : Ref();
   std::string out;
   if (!up || !utf8(up.get(), out)) {
     PyErr_Clear();
@@ -187,8 +185,7 @@ PyObject* to_python(const json::Value& v) {
 }
 
 PyObject* get_field(const json::Value& v, std::string_view name) {
-  std::string own(name);
-  return read_member(v, camel_key(name), own.c_str());
+  return read_member(v, camel_key(name), name);
 }
 
 PyObject* record_type(RecordClass& cls) {
@@ -203,13 +200,13 @@ PyObject* record_type(RecordClass& cls) {
   for (std::size_t i = 0; i < cls.attrs.size(); ++i) {
     const Attr& a = cls.attrs[i];
     if (a.index >= 0) {
-      lookups[i] = AttrLookup{a.index, {}, nullptr};
+      lookups[i] = AttrLookup{a.index, {}, {}};
     } else if (a.key) {
-      lookups[i] = AttrLookup{-1, a.key, nullptr};
+      lookups[i] = AttrLookup{-1, a.key, {}};
     } else {
       std::string camel = camel_key(a.name);
       // A name without underscores is its own camelCase form: one lookup does.
-      const char* fallback = camel == a.name ? nullptr : a.name;
+      std::string_view fallback = camel == a.name ? std::string_view() : std::string_view(a.name);
       lookups[i] = AttrLookup{-1, std::move(camel), fallback};
     }
     getset[i].name = a.name;

@@ -1,6 +1,5 @@
 #include "core/http_client.hpp"
 
-
 namespace qv::core {
 namespace asio = boost::asio;
 

@@ -167,12 +167,13 @@ class Request : public QueryBuilder<Request<T, E>> {
   }
 
   static boost::asio::awaitable<Result<Response, E>> send_raw_owned(Request self) {
-    // Both live in this frame, as the steps' hooks may point at them.
-    SendHooks hooks;
+    // Both live in this frame, as the steps' hooks may point at them; a
+    // request without steps makes no hooks at all.
+    std::optional<SendHooks> hooks;
     std::optional<E> stop;
-    if (self.steps_) self.steps_->plug(hooks, self.path_, stop);
+    if (self.steps_) self.steps_->plug(hooks.emplace(), self.path_, stop);
     auto out = co_await detail::run_pipeline(self.client_, self.path_, self.query_,
-                                             self.steps_ ? &hooks : nullptr);
+                                             hooks ? &*hooks : nullptr);
     switch (out.kind) {
       case detail::PipelineOutcome::Kind::Failed:
         co_return Err{E::from_api_error(std::move(*out.error))};

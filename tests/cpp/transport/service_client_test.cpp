@@ -72,7 +72,9 @@ TEST(ServiceClient, ABrokenTableThenTheUrlDecide) {
     auto built = qv::core::build_service_client(kDefaults, c.table, options);
     ASSERT_FALSE(built.ok());
     EXPECT_EQ(built.error().kind(), c.kind);
-    if (c.text) EXPECT_EQ(built.error().to_string(), c.text);
+    if (c.text) {
+      EXPECT_EQ(built.error().to_string(), c.text);
+    }
   }
 }
 
