@@ -5,7 +5,7 @@
 //   declare/results.hpp        what an answer becomes for Python
 //   declare/arguments.hpp      argument kinds and enumeration word sets
 //   declare/rows.hpp           the row vocabulary of a client class
-//   declare/bodies.hpp         the generic method bodies, define(), py_shell
+//   declare/bodies.hpp         the generic method bodies, py_shell
 //   declare/additions.hpp      registration rows made from declarations
 //
 // A record class comes from the record's field table: one attribute per

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 #include <exception>
+#include <vector>
 
 #include "bindings/clients/clob.hpp"
 #include "bindings/clients/data.hpp"
-#include "bindings/clients/data_v2.hpp"
 #include "bindings/clients/gamma.hpp"
 #include "bindings/exceptions.hpp"
 #include "bindings/lifecycle.hpp"
@@ -33,21 +33,21 @@ const Addition kExceptions[] = {
     exc(ExcClass::TimeoutError),
 };
 
-// The order of additions: the exceptions; every first-generation service's
-// records (Gamma, data, order book); their clients in the same order; then
-// the submodule's records, client and page classes. The submodule itself
+// The order of additions: the exceptions; then in the module, and then in
+// the submodule, every service's records (Gamma, data, order book) followed
+// by every service's client classes in the same order. The submodule itself
 // comes last.
 bool register_classes(PyObject* module) {
-  const qv::py::ServiceAdditions gamma = qv::py::gamma_clients::gamma_additions();
-  const qv::py::ServiceAdditions data = qv::py::data_clients::data_additions();
-  const qv::py::ServiceAdditions clob = qv::py::clob_clients::clob_additions();
-  const qv::py::ServiceAdditions v2 = qv::py::data_clients::data_v2_additions();
-  const Section order[] = {
-      {Target::Module, kExceptions},
-      gamma.record_section(), data.record_section(), clob.record_section(),
-      gamma.client_section(), data.client_section(), clob.client_section(),
-      v2.record_section(),    v2.client_section(),
+  const qv::py::ServiceAdditions services[] = {
+      qv::py::gamma_clients::gamma_additions(),
+      qv::py::data_clients::data_additions(),
+      qv::py::clob_clients::clob_additions(),
   };
+  std::vector<Section> order{{Target::Module, kExceptions}};
+  for (Target where : qv::py::kTargets) {
+    for (const auto& service : services) order.push_back({where, service.records_in(where)});
+    for (const auto& service : services) order.push_back({where, service.clients_in(where)});
+  }
   return qv::py::register_all(module, order);
 }
 

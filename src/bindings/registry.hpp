@@ -5,12 +5,18 @@
 
 #include <Python.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 
 namespace qv::py {
 
+// Where a class is registered: the module itself or its submodule v2.
 enum class Target : std::uint8_t { Module, V2 };
+// Every place, in registration order.
+inline constexpr Target kTargets[] = {Target::Module, Target::V2};
 
 struct Addition {
   PyObject* (*get)(const void* def);  // borrowed class object, made on first use
@@ -23,16 +29,20 @@ struct Section {
   std::span<const Addition> rows;
 };
 
-// The classes of one service: its record classes, then its client classes,
-// both in registration order, and where they go. The module adds every
-// service's records before any service's clients.
+// The classes of one service by where they go, each list in registration
+// order: its record lists as the service gives them, and its client classes
+// as found from its root (one list per place, in kTargets' order).
 struct ServiceAdditions {
-  Target home;
-  std::span<const Addition> records;
-  std::span<const Addition> clients;
+  std::span<const Section> records;
+  std::array<std::span<const Addition>, std::size(kTargets)> clients;
 
-  constexpr Section record_section() const { return {home, records}; }
-  constexpr Section client_section() const { return {home, clients}; }
+  std::span<const Addition> records_in(Target where) const {
+    for (const Section& s : records) {
+      if (s.target == where) return s.rows;
+    }
+    return {};
+  }
+  std::span<const Addition> clients_in(Target where) const { return clients[static_cast<std::size_t>(where)]; }
 };
 
 // Appends `name` to target.__all__ (made on first use) and sets the attribute.

@@ -1,7 +1,7 @@
 // The order-book requests: every endpoint builder of this service derives
-// from RequestBuilder<Self, T>, which adds to the foundation's builder what
-// only this service has: a method, a JSON body, authentication and a trading
-// cost. They go to the foundation's one send loop as its steps (detail::Steps):
+// from RequestBuilder<Self, T>, which adds to the foundation's builder base
+// what only this service has: a method, a JSON body, authentication and a
+// trading cost; its send() is the only way such a request goes out. They go to the foundation's one send loop as its steps (detail::Steps):
 // per attempt, after the permit and the rate limiter (keyed by path and
 // method), the trading tokens, the method check and the authentication
 // headers made anew; after every answer head, the trading-limit headers.
@@ -82,8 +82,8 @@ struct Steps final : core::SendSteps<ClobError> {
 }  // namespace detail
 
 template <class Self, class T>
-class RequestBuilder : public core::RequestBuilder<T, ClobError> {
-  using Base = core::RequestBuilder<T, ClobError>;
+class RequestBuilder : public core::BuilderBase<T, ClobError> {
+  using Base = core::BuilderBase<T, ClobError>;
 
  public:
   const HttpMethod& method() const noexcept { return steps_.method; }
@@ -108,7 +108,7 @@ class RequestBuilder : public core::RequestBuilder<T, ClobError> {
   // Consumes the builder: the returned awaitable owns the request.
   boost::asio::awaitable<Result<T, ClobError>> send() && {
     this->req_.with_steps(std::make_shared<const detail::Steps>(std::move(steps_)));
-    return std::move(*this).Base::send();
+    return std::move(this->req_).send();
   }
 
  protected:

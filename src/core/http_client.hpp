@@ -1,7 +1,7 @@
 // HttpClient: everything a request of one service needs (base URL, pooled
 // connection client, rate limiter, retry settings, cap on requests in flight),
-// and the operations shared by the send pipeline, the order-book request loop
-// and the health pings (core/ping.hpp). Copies are cheap and share the pool,
+// and the operations shared by the one send loop (core/request.hpp) and the
+// health pings (core/ping.hpp). Copies are cheap and share the pool,
 // the limiter and the cap, so every request of a service counts against the
 // same limits.
 #pragma once

@@ -77,9 +77,6 @@ boost::asio::awaitable<Result<Duration, E>> ping_outcome(TimedAnswer answer) {
 template <RequestError E>
 class Ping {
  public:
-  using Output = Duration;
-  using Error = E;
-
   Ping(HttpClient client, PingRoute route) : client_(std::move(client)), route_(route) {}
 
   // Consumes the ping: the returned awaitable owns it.

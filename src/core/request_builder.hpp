@@ -14,6 +14,11 @@
 //     QV_SETTER(ListPositions, sort_by, PositionSortBy, "sortBy")  // its word
 //   };
 //
+// A kind of builder that sends in its own way (a method and body, a cursor
+// sent last, an answer unwrapped) derives from BuilderBase instead, which
+// has no send() at all: its own send() is then the only one, and a builder
+// moved into its base cannot go out as a plain GET.
+//
 // A setter takes exactly one argument, so the Python bindings can read the
 // parameter's kind from its type: std::string_view, TextList, an integer,
 // double, bool, a word-table enumeration, or a span of those (QV_EACH_SETTER).
@@ -40,20 +45,17 @@ using TextList = std::span<const std::string>;
 // "a,b,c"; the caller skips empty lists.
 std::string join_texts(TextList items);
 
+// The request being built and the setters' ways of appending to it; sends
+// nothing.
 template <class T, RequestError E>
-class RequestBuilder {
+class BuilderBase {
  public:
-  using Output = T;
-  using Error = E;
-
   // The path and the pairs in wire order, as built so far.
   const std::string& path() const noexcept { return req_.path(); }
   const QueryPairs& query_pairs() const noexcept { return req_.query_pairs(); }
 
-  boost::asio::awaitable<Result<T, E>> send() && { return std::move(req_).send(); }
-
  protected:
-  RequestBuilder(HttpClient client, std::string path) : req_(std::move(client), std::move(path)) {}
+  BuilderBase(HttpClient client, std::string path) : req_(std::move(client), std::move(path)) {}
 
   template <class V>
   void add(std::string_view key, const V& value) {
@@ -70,11 +72,23 @@ class RequestBuilder {
   Request<T, E> req_;
 };
 
+// A GET sent exactly as built: T on a 2xx answer whose body is one JSON
+// value of T, else E.
+template <class T, RequestError E>
+class RequestBuilder : public BuilderBase<T, E> {
+ public:
+  // Consumes the builder: the returned awaitable owns the request.
+  boost::asio::awaitable<Result<T, E>> send() && { return std::move(this->req_).send(); }
+
+ protected:
+  RequestBuilder(HttpClient client, std::string path) : BuilderBase<T, E>(std::move(client), std::move(path)) {}
+};
+
 }  // namespace qv::core
 
 // One setter in both forms: on an lvalue it appends and returns the builder;
 // on an rvalue it returns the builder by value, so `b = std::move(b).x(v)`
-// is safe. `how` is the RequestBuilder operation that appends the pairs.
+// is safe. `how` is the BuilderBase operation that appends the pairs.
 #define QV_BUILDER_SETTER_(Self, name, Arg, how, key) \
   Self& name(Arg v) & {                               \
     this->how(key, v);                                \

@@ -32,6 +32,33 @@ def test_v2_is_an_attribute_not_an_importable_module():
         importlib.import_module("_quorvane.v2")
 
 
+# The kit's declared service: groups under groups, one registered in the
+# submodule with a group of its own under it, and a group reached twice.
+WALK = [
+    # (accessor path from the root, where the class is registered, its name)
+    ("inner", "module", "WalkInner"),
+    ("inner.leaf", "module", "WalkLeaf"),
+    ("sub", "v2", "WalkSub"),
+    ("sub.deep", "v2", "WalkDeep"),
+    ("sub.inner", "module", "WalkInner"),
+]
+
+
+def test_every_class_an_accessor_hands_out_is_registered_once_where_it_belongs(kit):
+    start = kit.__all__.index("WalkRoot")
+    assert kit.__all__[start:-1] == ["WalkRoot", "WalkRootSync", "WalkInner", "WalkInnerSync",
+                                     "WalkLeaf", "WalkLeafSync"]
+    assert kit.v2.__all__[-4:] == ["WalkSub", "WalkSubSync", "WalkDeep", "WalkDeepSync"]
+    for suffix in ("", "Sync"):
+        root = getattr(kit, "WalkRoot" + suffix)()
+        for path, home, name in WALK:
+            obj = root
+            for step in path.split("."):
+                obj = getattr(obj, step)()
+            place = kit if home == "module" else kit.v2
+            assert type(obj) is getattr(place, name + suffix), path
+
+
 def test_exception_hierarchy():
     assert q.QuorvaneError.__bases__ == (Exception,)
     for name in EXCEPTIONS:

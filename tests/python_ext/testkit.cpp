@@ -334,6 +334,38 @@ PyObject* on_worker(PyObject*, const Held&, Args&, Twin) {
   return run_blocking(body(fn));
 }
 
+// ---- a declared service reached through accessors only --------------------
+
+// Groups under groups, one registered in the submodule with a group under
+// it, and a group reached twice: the registration finds each class from the
+// root, once, where it belongs.
+struct WalkLeaf {};
+struct WalkDeep {};
+struct WalkInner {
+  WalkLeaf leaf() const { return {}; }
+};
+struct WalkSub {
+  WalkInner inner() const { return {}; }
+  WalkDeep deep() const { return {}; }
+};
+struct WalkRoot {
+  WalkInner inner() const { return {}; }
+  WalkSub sub() const { return {}; }
+};
+qv::Result<WalkRoot, qv::clob::ClobError> make_walk_root() { return WalkRoot{}; }
+
+constexpr auto kWalkLeafDecl = shell<WalkLeaf>("WalkLeaf");
+constexpr auto kWalkDeepDecl = shell<WalkDeep>("WalkDeep");
+constexpr auto kWalkInnerDecl =
+    shell<WalkInner>("WalkInner", accessor("leaf", &WalkInner::leaf, py_shell<kWalkLeafDecl>));
+constexpr auto kWalkSubDecl = shell<WalkSub>("WalkSub", accessor("inner", &WalkSub::inner, py_shell<kWalkInnerDecl>),
+                                             accessor("deep", &WalkSub::deep, py_shell<kWalkDeepDecl>))
+                                  .registered_in(Target::V2);
+constexpr auto kWalkRootDecl =
+    root<WalkRoot>("WalkRoot", ctor_from(&make_walk_root),
+                   accessor("inner", &WalkRoot::inner, py_shell<kWalkInnerDecl>),
+                   accessor("sub", &WalkRoot::sub, py_shell<kWalkSubDecl>));
+
 // ---- module ----------------------------------------------------------------
 
 const Addition kKitClasses[] = {
@@ -405,10 +437,16 @@ int exec_testkit(PyObject* module) {
   if (!panic_cls || PyObject_SetAttrString(module, "PanicException", panic_cls.get()) != 0) return -1;
   if (!prepare_process()) return -1;
   // The kit's classes, then the order-book classes as the release module
-  // registers them.
+  // registers them, then the classes found from the walk's root.
   const ServiceAdditions clob = clob_clients::clob_additions();
+  const ServiceAdditions walk = service_additions<kWalkRootDecl, Twins::Paired>({});
   const Section order[] = {
-      {Target::Module, kKitClasses}, {Target::V2, kKitV2Classes}, clob.record_section(), clob.client_section(),
+      {Target::Module, kKitClasses},
+      {Target::V2, kKitV2Classes},
+      {Target::Module, clob.records_in(Target::Module)},
+      {Target::Module, clob.clients_in(Target::Module)},
+      {Target::Module, walk.clients_in(Target::Module)},
+      {Target::V2, walk.clients_in(Target::V2)},
   };
   return register_all(module, order) ? 0 : -1;
 }

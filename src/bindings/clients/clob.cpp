@@ -78,9 +78,11 @@ constexpr Addition kRecords[] = {
     record_row(kServerTimeResponse),
 };
 
+constexpr Section kRecordLists[] = {{Target::Module, kRecords}};
+
 }  // namespace
 
-ServiceAdditions clob_additions() { return service_additions<kClobClientDecl, Twins::Paired>(kRecords); }
+ServiceAdditions clob_additions() { return service_additions<kClobClientDecl, Twins::Paired>(kRecordLists); }
 
 ShellClass& clob_client_class() { return py_shell<kClobClientDecl>.cls; }
 

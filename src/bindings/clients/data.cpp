@@ -121,7 +121,7 @@ constexpr auto kDataApiDecl = root<d::DataApi>(
     accessor("leaderboard", &d::DataApi::leaderboard, py_shell<kLeaderboardDecl>),
     accessor("builders", &d::DataApi::builders, py_shell<kBuildersDecl>),
     accessor("health", &d::DataApi::health, py_shell<kHealthDecl>),
-    accessor("v2", &d::DataApi::v2, kDataV2)
+    accessor("v2", &d::DataApi::v2, py_shell<kDataV2Decl>)
         .doc("The Data API v2 routes, sharing this client's connection pool and rate limiter."));
 
 // In the module, every service's records come before any client class;
@@ -134,9 +134,13 @@ constexpr Addition kRecords[] = {
     record_row<d::LiveVolume>(),     record_row<d::MarketVolume>(),   record_row(kHealthResponse),
 };
 
+// The first generation's records go to the module, the second's to the
+// submodule.
+constexpr Section kRecordLists[] = {{Target::Module, kRecords}, {Target::V2, kDataV2Records}};
+
 }  // namespace
 
-ServiceAdditions data_additions() { return service_additions<kDataApiDecl, Twins::Paired>(kRecords); }
+ServiceAdditions data_additions() { return service_additions<kDataApiDecl, Twins::Paired>(kRecordLists); }
 
 }  // namespace data_clients
 }  // namespace qv::py

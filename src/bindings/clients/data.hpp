@@ -21,8 +21,9 @@ struct ServiceError<data::DataApiError> {
 
 namespace data_clients {
 
-// The first-generation classes as the module registers them (DataApi.v2()'s
-// class lives in the submodule v2 with the second generation's).
+// The data service's classes as the module registers them: the first
+// generation's in the module; DataApi.v2()'s class, the second generation's
+// records and the page classes in the submodule v2.
 ServiceAdditions data_additions();
 
 }  // namespace data_clients

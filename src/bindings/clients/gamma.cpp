@@ -130,9 +130,11 @@ constexpr Addition kRecords[] = {
     record_row<g::UserInfo>(),
 };
 
+constexpr Section kRecordLists[] = {{Target::Module, kRecords}};
+
 }  // namespace
 
-ServiceAdditions gamma_additions() { return service_additions<kGammaDecl, Twins::GroupsFirst>(kRecords); }
+ServiceAdditions gamma_additions() { return service_additions<kGammaDecl, Twins::GroupsFirst>(kRecordLists); }
 
 }  // namespace gamma_clients
 }  // namespace qv::py

@@ -1,5 +1,5 @@
-// The generic method bodies of a declared client class, and define(), which
-// makes the class from its declaration.
+// The generic method bodies of a declared client class, and py_shell, the
+// class made from its declaration.
 #pragma once
 
 #include <Python.h>
@@ -62,18 +62,12 @@ using params_t = std::remove_cvref_t<decltype(At::row.params)>;
 template <class At, std::size_t J>
 using param_t = std::tuple_element_t<J, params_t<At>>;
 
-// The rule of parameter J of the row At: its own departure, else its class's.
-template <class At, std::size_t J>
-inline constexpr WordRule rule_of = std::get<J>(At::row.params).own.over(At::words);
-
 // The binder's row of parameter J, whose C++ argument type is A.
 template <class At, std::size_t J, class A>
 constexpr Param param_row() {
   using P = param_t<At, J>;
   constexpr const auto& p = std::get<J>(At::row.params);
-  constexpr WordRule rule = rule_of<At, J>;
-  // A mismatch stops compilation here: a throw is not a constant expression.
-  if (p.own.departs() && !is_word_arg<A> && !is_word_list_arg<A>) throw "only an enumeration has a rule to depart from";
+  constexpr WordRule rule = At::words;
   if constexpr (is_pos<P>::value) {
     static_assert(!is_word_list_arg<A>, "positional enumeration lists are not supported");
     if (p.optional != is_std_optional<arg_t<A>>::value) throw "opt() parameters feed exactly the std::optional arguments";
@@ -174,7 +168,7 @@ std::optional<Refusal> apply_one(Builder& b, const Args& a) {
   using K = param_t<At, J>;
   using A = arg_t<typename K::argument>;
   constexpr const auto& k = std::get<J>(At::row.params);
-  constexpr When when = rule_of<At, J>.when;
+  constexpr When when = At::words.when;
   if (!a.given(J)) return std::nullopt;
   if constexpr (is_word_arg<A>) {
     auto w = a.word(J);
@@ -226,7 +220,7 @@ std::optional<PendingError> refused_positionals(const Args& a) {
   std::optional<PendingError> refused;
   [&]<std::size_t... J>(std::index_sequence<J...>) {
     (void)((refused = [&]() -> std::optional<PendingError> {
-              if constexpr (is_word_arg<std::tuple_element_t<J, Arguments>> && rule_of<At, J>.when == When::Run) {
+              if constexpr (is_word_arg<std::tuple_element_t<J, Arguments>> && At::words.when == When::Run) {
                 auto w = a.word(J);
                 if (!w) return std::move(w).error();
               }
@@ -293,8 +287,8 @@ PyObject* run_accessor(PyObject*, const Held& held, Args& a, Twin twin) {
 
 template <class R>
 struct is_accessor : std::false_type {};
-template <class F, class G, class... P>
-struct is_accessor<AccessorRow<F, G, P...>> : std::true_type {};
+template <class F, const auto& D, class... P>
+struct is_accessor<AccessorRow<F, D, P...>> : std::true_type {};
 
 // "iter_<name>" and its docstring, made once per paged row.
 template <class At>
@@ -377,7 +371,7 @@ struct ShellTables {
   static constexpr auto methods = []<std::size_t... I>(std::index_sequence<I...>) {
     std::array<Method, n> out{};
     std::size_t k = 0;
-    auto append = [&](const auto& entries) {
+    [[maybe_unused]] auto append = [&](const auto& entries) {
       for (const Method& m : entries) out[k++] = m;
     };
     (append(method_entries<Decl, I>()), ...);
@@ -394,16 +388,12 @@ struct ShellTables {
 
 }  // namespace detail
 
-// Makes the client class of a declaration; its twin comes with it.
-template <const auto& Decl>
-constexpr TypedShell<group_of<Decl>> define() {
-  using T = detail::ShellTables<Decl>;
-  return TypedShell<group_of<Decl>>{ShellClass{Decl.name, T::methods, T::made_ctor, {Decl.docs[0], Decl.docs[1]}}};
-}
-
 // The client class of a declaration, made once (before any code runs) and
-// named in accessor rows and registration rows alike.
+// named in accessor rows; its twin comes with it. The registration finds it
+// from its service's root.
 template <const auto& Decl>
-inline constinit TypedShell<group_of<Decl>> py_shell = define<Decl>();
+inline constinit DeclaredShell<Decl> py_shell{
+    ShellClass{Decl.name, detail::ShellTables<Decl>::methods, detail::ShellTables<Decl>::made_ctor,
+               {Decl.docs[0], Decl.docs[1]}}};
 
 }  // namespace qv::py

@@ -167,30 +167,15 @@ void add_attr(std::vector<Attr>& out, const F& f, std::initializer_list<std::str
 
 // The attributes of T's class: its written fields in declaration order, less
 // the members named in `omit` (their keys still show in to_dict(), str()
-// and repr()). A non-empty `order` lists members whose attributes come
-// first, in that order (a class whose attribute order differs from its
-// record's field order).
+// and repr()).
 template <json::Described T>
-RecordClass record_class(std::initializer_list<std::string_view> omit = {},
-                         std::initializer_list<std::string_view> order = {}) {
+RecordClass record_class(std::initializer_list<std::string_view> omit = {}) {
   std::vector<Attr> attrs;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     (detail::add_attr<std::tuple_element_t<I, std::remove_cvref_t<decltype(json::RecordInfo<T>::desc.fields)>>, I>(
          attrs, std::get<I>(json::RecordInfo<T>::desc.fields), omit),
      ...);
   }(std::make_index_sequence<json::RecordInfo<T>::N>{});
-  std::size_t placed = 0;
-  for (std::string_view want : order) {
-    for (std::size_t i = placed; i < attrs.size(); ++i) {
-      if (want == attrs[i].name) {
-        std::rotate(attrs.begin() + static_cast<std::ptrdiff_t>(placed),
-                    attrs.begin() + static_cast<std::ptrdiff_t>(i),
-                    attrs.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-        ++placed;
-        break;
-      }
-    }
-  }
   return RecordClass{py_name<T>.data(), std::move(attrs)};
 }
 

@@ -15,40 +15,10 @@
 
 namespace qv::py {
 
-// Enumerations follow their class's rule (ShellDecl::words). A row departs
-// from it only where its endpoint differs from the rest of its class, and
-// says why in a comment next to the departure.
-struct OwnRule {
-  std::optional<Match> match;
-  std::optional<When> when;
-
-  constexpr WordRule over(WordRule cls) const { return {match.value_or(cls.match), when.value_or(cls.when)}; }
-  constexpr bool departs() const { return match.has_value() || when.has_value(); }
-};
-
-// The departures a parameter row can state.
-template <class Row>
-struct Departures {
-  OwnRule own{};
-
-  // Refused at another time than its class's enumerations.
-  constexpr Row refused(When when) const {
-    Row r = static_cast<const Row&>(*this);
-    r.own.when = when;
-    return r;
-  }
-  // Matched by another rule than its class's enumerations.
-  constexpr Row matched(Match match) const {
-    Row r = static_cast<const Row&>(*this);
-    r.own.match = match;
-    return r;
-  }
-};
-
 // A required positional parameter: the group factory's next argument. An
 // enumeration among them is refused at the call or when the request runs,
 // before the factory is called (then nothing is made or sent).
-struct Pos : Departures<Pos> {
+struct Pos {
   const char* name = nullptr;
   bool optional = false;
 };
@@ -78,7 +48,7 @@ struct setter_traits<B& (C::*)(A) &> {
 // An optional keyword-only parameter fed to a builder setter. Only: the
 // values an enumeration parameter accepts (nullptr: its table's every value).
 template <class Setter, auto Only = nullptr>
-struct Kw : Departures<Kw<Setter, Only>> {
+struct Kw {
   using argument = typename setter_traits<Setter>::argument;
   static constexpr auto subset = Only;
   const char* name = nullptr;
@@ -88,7 +58,6 @@ struct Kw : Departures<Kw<Setter, Only>> {
   template <const auto& Values>
   constexpr auto only() const {
     Kw<Setter, &Values> k;
-    k.own = this->own;
     k.name = name;
     k.setter = setter;
     return k;
@@ -165,40 +134,6 @@ constexpr MethodRow<F, P...> paged(const char* name, F factory, P... params) {
   return {name, factory, std::tuple<P...>(params...), "", true};
 }
 
-template <class G>
-struct TypedShell {
-  ShellClass cls;
-};
-
-// Where a group's classes are registered: the module, unless specialised
-// next to the group's bindings.
-template <class G>
-inline constexpr Target home_of = Target::Module;
-
-template <class F, class G, class... P>
-struct AccessorRow {
-  const char* name;
-  F factory;
-  TypedShell<G>* target;
-  std::tuple<P...> params;
-  const char* docstring = "";
-
-  constexpr AccessorRow doc(const char* text) const {
-    AccessorRow r = *this;
-    r.docstring = text;
-    return r;
-  }
-};
-// A method returning a new object of another shell, holding the group the
-// factory makes (it shares the client's pool, limiter and cap).
-template <class F, class G, class... P>
-constexpr AccessorRow<F, G, P...> accessor(const char* name, F factory, TypedShell<G>& target,
-                                           P... params) {
-  static_assert(std::is_same_v<std::remove_cvref_t<typename factory_traits<F>::result>, G>,
-                "the accessor's factory must make the target shell's group");
-  return {name, factory, &target, std::tuple<P...>(params...)};
-}
-
 template <class MakeBuilder, class... P>
 struct CtorRow {
   MakeBuilder make;
@@ -240,12 +175,22 @@ struct ShellDecl {
   C ctor;
   std::tuple<Rows...> rows;
   const char* docs[2] = {nullptr, nullptr};
+  // Where the class is registered; none: where the class that hands it out
+  // is (the module, for a root).
+  std::optional<Target> home{};
 
   // The class documentation of each twin.
   constexpr ShellDecl doc(const char* async_doc, const char* sync_doc) const {
     ShellDecl d = *this;
     d.docs[0] = async_doc;
     d.docs[1] = sync_doc;
+    return d;
+  }
+  // Registered in `where`, with every class reached from it that names no
+  // place of its own.
+  constexpr ShellDecl registered_in(Target where) const {
+    ShellDecl d = *this;
+    d.home = where;
     return d;
   }
 };
@@ -265,6 +210,44 @@ constexpr ShellDecl<G, NoCtor, Rows...> shell(const char* name, Rows... rows) {
 template <class G, class C, class... Rows>
 constexpr ShellDecl<G, C, Rows...> root(const char* name, C c, Rows... rows) {
   return {name, WordRule{}, c, std::tuple<Rows...>(rows...)};
+}
+
+// The Python class of a declaration (py_shell<Decl>, declare/bodies.hpp).
+// Its type names the declaration, so an accessor row reaching it knows the
+// rows of the class it hands out, and the registration finds every class
+// from its service's root (declare/additions.hpp).
+template <const auto& Decl>
+struct DeclaredShell {
+  ShellClass cls;
+};
+
+template <class F, const auto& TargetDecl, class... P>
+struct AccessorRow {
+  // The declaration of the class the accessor hands out.
+  static constexpr const auto& target_decl = TargetDecl;
+
+  const char* name;
+  F factory;
+  DeclaredShell<TargetDecl>* target;
+  std::tuple<P...> params;
+  const char* docstring = "";
+
+  constexpr AccessorRow doc(const char* text) const {
+    AccessorRow r = *this;
+    r.docstring = text;
+    return r;
+  }
+};
+// A method returning a new object of another shell, holding the group the
+// factory makes (it shares the client's pool, limiter and cap). The target
+// is a declared class, py_shell<kXDecl>, and nothing else: what an accessor
+// hands out is what the module registers.
+template <class F, const auto& Decl, class... P>
+constexpr AccessorRow<F, Decl, P...> accessor(const char* name, F factory, DeclaredShell<Decl>& target,
+                                              P... params) {
+  static_assert(std::is_same_v<std::remove_cvref_t<typename factory_traits<F>::result>, group_of<Decl>>,
+                "the accessor's factory must make the target shell's group");
+  return {name, factory, &target, std::tuple<P...>(params...)};
 }
 
 }  // namespace qv::py

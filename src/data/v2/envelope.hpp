@@ -89,10 +89,12 @@ std::optional<std::string> csv_of(std::span<const E> items) {
 namespace detail {
 
 // What every second-generation builder shares: the foundation's builder
-// with the data service's error, the generic append and the csv rule.
+// base with the data service's error, the generic append and the csv rule.
+// It has no send(): the envelope and paged builders each send in their own
+// way, and only that way.
 template <class Self, class Read>
-class Builder : public core::RequestBuilder<Read, DataApiError> {
-  using Base = core::RequestBuilder<Read, DataApiError>;
+class Builder : public core::BuilderBase<Read, DataApiError> {
+  using Base = core::BuilderBase<Read, DataApiError>;
 
  public:
   // Appends (key, the value's text) behind every pair, for the pairs a route
