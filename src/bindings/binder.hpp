@@ -125,8 +125,6 @@ class Args {
   // The matched indexes of a WordList argument (empty when not given).
   qv::Result<std::vector<int>, PendingError> word_list(std::size_t i) const;
 
-  std::size_t size() const { return values_.size(); }
-
  private:
   template <class T>
   std::optional<T> get(std::size_t i) const {

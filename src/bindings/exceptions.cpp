@@ -28,11 +28,6 @@ PyObject* create(const char* qualified, PyObject* base) {
 
 }  // namespace
 
-const char* exception_name(ExcClass cls) {
-  auto i = static_cast<std::size_t>(cls);
-  return i < kNames.size() ? kNames[i] : "PanicException";
-}
-
 PyObject* exception_class(ExcClass cls) {
   switch (cls) {
     case ExcClass::HostValueError: return PyExc_ValueError;

@@ -57,8 +57,6 @@ struct PendingError {
 // The class object (borrowed; created on first use, kept for the process).
 // Returns nullptr with a Python error set when the class cannot be made.
 PyObject* exception_class(ExcClass cls);
-// The module's seven names, in registration order.
-const char* exception_name(ExcClass cls);
 
 // A second extension built on this toolkit (the test kit) shares the classes
 // of an already imported `_quorvane` instead of making its own. GIL held.

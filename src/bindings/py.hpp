@@ -30,9 +30,6 @@ class Ref {
 
   PyObject* get() const noexcept { return p_; }
   PyObject* release() noexcept { return std::exchange(p_, nullptr); }
-  // Gives up the reference without a decref: for objects that must not be
-  // touched any more (the interpreter is shutting down).
-  void leak() noexcept { p_ = nullptr; }
   explicit operator bool() const noexcept { return p_ != nullptr; }
 
  private:

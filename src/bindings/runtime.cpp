@@ -57,7 +57,7 @@ std::mutex* g_bridge_mutex = new std::mutex();
 }  // namespace
 
 Runtime::Runtime(unsigned workers)
-    : handoff_(workers < 2 ? 1 : 2), workers_(workers) {
+    : handoff_(workers < 2 ? 1 : 2) {
   auto* guard = new boost::asio::executor_work_guard<boost::asio::io_context::executor_type>(
       io_.get_executor());  // keeps the workers alive for the process; never freed
   (void)guard;

@@ -21,12 +21,10 @@ class Runtime {
   // Threads that may take the interpreter lock to hand results over, so
   // the I/O workers never wait for it.
   boost::asio::thread_pool& handoff() noexcept { return handoff_; }
-  unsigned workers() const noexcept { return workers_; }
 
  private:
   boost::asio::io_context io_;
   boost::asio::thread_pool handoff_;
-  unsigned workers_;
 };
 
 // True on a worker thread of either runtime.

@@ -218,9 +218,4 @@ PyObject* make_shell(ShellClass& cls, Twin twin, Held held) {
   return alloc_shell(reinterpret_cast<PyTypeObject*>(type), info, std::move(held));
 }
 
-const Held* shell_held(PyObject* o) {
-  if (PyType_GetSlot(Py_TYPE(o), Py_tp_dealloc) != reinterpret_cast<void*>(&shell_dealloc)) return nullptr;
-  return &as_shell(o)->held;
-}
-
 }  // namespace qv::py

@@ -66,8 +66,6 @@ PyObject* shell_type_async_row(const void* cls);
 PyObject* shell_type_sync_row(const void* cls);
 // A new object of the twin holding `held` (accessors use this).
 PyObject* make_shell(ShellClass& cls, Twin twin, Held held);
-// The held client of a shell object (nullptr if `o` is not one).
-const Held* shell_held(PyObject* o);
 
 // Adapts a coroutine `Task f(std::shared_ptr<T>, Args)` to a Start.
 template <class T, Task (*F)(std::shared_ptr<T>, Args)>

@@ -41,9 +41,6 @@ class Yield {
   static Yield error(PendingError e) { return Yield(std::move(e)); }
   static Yield custom(std::unique_ptr<CustomYield> c) { return Yield(std::move(c)); }
 
-  bool failed() const noexcept { return std::holds_alternative<PendingError>(v_); }
-  const PendingError* error() const noexcept { return std::get_if<PendingError>(&v_); }
-
   // GIL held: a new reference, or nullptr with the error (or a conversion
   // failure) set as the current Python exception.
   PyObject* to_python() &&;

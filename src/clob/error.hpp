@@ -18,7 +18,6 @@ namespace qv::clob {
 // whole display.
 struct ParseTickSizeError {
   std::string text;
-  const std::string& to_string() const noexcept { return text; }
   // ParseTickSizeError("...")
   std::string debug_string() const;
 };

@@ -91,7 +91,6 @@ class RequestBuilder : public core::BuilderBase<T, ClobError> {
   const std::optional<SignerCost>& signer_cost() const noexcept { return steps_.signer_cost; }
   const std::optional<json::Value>& body() const noexcept { return steps_.body; }
   std::uint64_t chain_id() const noexcept { return steps_.chain_id; }
-  const core::HttpClient& client() const noexcept { return this->req_.client(); }
 
   Self& with_auth(AuthMode auth) & {
     steps_.auth = std::move(auth);
@@ -145,11 +144,6 @@ class Request : public RequestBuilder<Request<T>, T>, public core::QueryBuilder<
     return *this;
   }
   Request with_body(json::Value body) && { return std::move(with_body(std::move(body))); }
-  Request& with_method(HttpMethod method) & {
-    this->steps_.method = std::move(method);
-    return *this;
-  }
-  Request with_method(HttpMethod method) && { return std::move(with_method(std::move(method))); }
 };
 
 }  // namespace qv::clob

@@ -113,7 +113,6 @@ class QueryBuilder {
 class QueryList : public QueryBuilder<QueryList> {
  public:
   QueryPairs& query_pairs() noexcept { return pairs_; }
-  const QueryPairs& query_pairs() const noexcept { return pairs_; }
   std::string encoded() const { return form_encode(pairs_); }
 
  private:

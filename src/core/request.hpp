@@ -136,7 +136,6 @@ class Request : public QueryBuilder<Request<T, E>> {
   QueryPairs& query_pairs() noexcept { return query_; }
   const QueryPairs& query_pairs() const noexcept { return query_; }
   const std::string& path() const noexcept { return path_; }
-  const HttpClient& client() const noexcept { return client_; }
 
   // The service steps every call of this request runs; null: none, a plain GET.
   Request& with_steps(std::shared_ptr<const SendSteps<E>> steps) & {

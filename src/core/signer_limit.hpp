@@ -126,7 +126,6 @@ class SignerLimiter {
 
   RateLimitStatus status() const;
   Buckets buckets() const;
-  Clock& clock() const noexcept { return *clock_; }
 
  private:
   std::shared_ptr<Clock> clock_;

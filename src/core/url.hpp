@@ -67,7 +67,6 @@ class Url {
   std::string_view password() const noexcept { return view(pass_start_, pass_end_); }
   // Serialised host ("[...]" for IPv6); empty when there is none.
   std::string_view host() const noexcept { return view(host_start_, host_end_); }
-  bool has_host() const noexcept { return has_host_; }
   // The port in effect: the explicit one, else the scheme's default.
   std::optional<std::uint16_t> port() const noexcept;
   // The explicit, non-default port as serialised.

@@ -86,7 +86,6 @@ class Reader {
   void bump() noexcept { ++i_; }
 
   // ---- errors ----
-  const Error& error() const noexcept { return err_; }
   Error take_error() noexcept { return std::move(err_); }
   // Error at the byte not yet consumed: position offset + 1, capped at the
   // length of the text. Always returns false.
@@ -97,7 +96,6 @@ class Reader {
   // its position is attached by the record reader after it has looked for
   // the closing bracket. Always returns false.
   bool fail_pending(std::string message);
-  bool pending() const noexcept { return pending_; }
   // The closing check made after a form failed: skip whitespace and consume
   // the closing bracket if it is there (for ']' a comma and the whitespace
   // after it as well), then attach a pending error's position. No new error.

@@ -25,10 +25,8 @@
 //                        member as default-constructed (null still goes to
 //                        the member's reader, which may refuse it)
 //   .write_as("key")     written under another key than the one read
-//   .skip_write()        read but not written
 //   .read_with(fn)       bool fn(Reader&, X&) reads the value instead of X's
 //                        codec (X: the member type without std::optional)
-//   .write_with(fn)      Value fn(const X&) writes it
 // Other leaf types plug in by specializing qv::json::Codec<T> with
 //   static bool read(Reader&, T& out);   // out is default-constructed
 //   static Value write(const T&);
@@ -112,16 +110,13 @@ struct Field {
   using inner_type = typename detail::optional_of<M>::type;
   static constexpr bool is_optional = detail::optional_of<M>::value;
   using ReadHook = bool (*)(Reader&, inner_type&);
-  using WriteHook = Value (*)(const inner_type&);
 
   std::string_view key;
   M R::*member;
   std::string_view name{};  // the member's own name (the Python attribute)
   std::string_view written_key{};
   bool empty_when_absent = false;
-  bool written = true;
   ReadHook read_hook = nullptr;
-  WriteHook write_hook = nullptr;
 
   constexpr Field or_empty() const {
     static_assert(detail::is_vector<M>::value, "or_empty() is for list fields");
@@ -139,19 +134,9 @@ struct Field {
     f.written_key = k;
     return f;
   }
-  constexpr Field skip_write() const {
-    Field f = *this;
-    f.written = false;
-    return f;
-  }
   constexpr Field read_with(ReadHook h) const {
     Field f = *this;
     f.read_hook = h;
-    return f;
-  }
-  constexpr Field write_with(WriteHook h) const {
-    Field f = *this;
-    f.write_hook = h;
     return f;
   }
   constexpr std::string_view out_key() const { return written_key.empty() ? key : written_key; }
@@ -379,13 +364,11 @@ void write_member(const F& f, R& rec, Member& slot) {
   Value v;
   if constexpr (F::is_optional) {
     if (m) {
-      if (f.write_hook) v = f.write_hook(*m);
-      else if constexpr (Owned) v = write_owned(*m);
+      if constexpr (Owned) v = write_owned(*m);
       else v = Codec<typename F::inner_type>::write(*m);
     }
   } else {
-    if (f.write_hook) v = f.write_hook(m);
-    else if constexpr (Owned) v = write_owned(m);
+    if constexpr (Owned) v = write_owned(m);
     else v = Codec<typename F::member_type>::write(m);
   }
   slot = Member{std::string(f.out_key()), std::move(v)};
@@ -535,26 +518,16 @@ struct RecordInfo {
     return r.invalid_type(type_text());
   }
 
-  // The written object's members in key order: each written field goes
-  // straight to its slot, so writing a record never sorts.
+  // The written object's members in key order: each field goes straight to
+  // its slot, so writing a record never sorts.
   static constexpr std::array<std::string_view, N> out_keys =
       std::apply([](const auto&... f) { return std::array<std::string_view, N>{f.out_key()...}; }, desc.fields);
-  static constexpr std::array<bool, N> written =
-      std::apply([](const auto&... f) { return std::array<bool, N>{f.written...}; }, desc.fields);
-  static constexpr std::size_t W = [] {
-    std::size_t n = 0;
-    for (bool w : written) n += w;
-    return n;
-  }();
-  // Written fields sorted by key (unwritten ones last); sorting keeps the
+  // Fields sorted by the key they are written under; sorting keeps the
   // compile-time work small for records with a hundred fields and more.
   static constexpr std::array<std::size_t, N> by_out_key = [] {
     std::array<std::size_t, N> idx{};
     for (std::size_t i = 0; i < N; ++i) idx[i] = i;
-    std::sort(idx.begin(), idx.end(), [](std::size_t a, std::size_t b) {
-      if (written[a] != written[b]) return written[a];
-      return out_keys[a] < out_keys[b];
-    });
+    std::sort(idx.begin(), idx.end(), [](std::size_t a, std::size_t b) { return out_keys[a] < out_keys[b]; });
     return idx;
   }();
   static constexpr std::array<std::size_t, N> out_slot = [] {
@@ -563,18 +536,16 @@ struct RecordInfo {
     return slot;
   }();
   static_assert([] {
-    for (std::size_t k = 1; k < W; ++k)
+    for (std::size_t k = 1; k < N; ++k)
       if (out_keys[by_out_key[k - 1]] == out_keys[by_out_key[k]]) return false;
     return true;
   }(), "two fields of a record are written under one key");
 
   template <bool Owned, class R>
   static Value write_impl(R& rec) {
-    Object members(W);
+    Object members(N);
     [&]<std::size_t... I>(std::index_sequence<I...>) {
-      ((written[I] ? detail::write_member<Owned>(std::get<I>(desc.fields), rec, members[out_slot[I]])
-                   : void()),
-       ...);
+      (detail::write_member<Owned>(std::get<I>(desc.fields), rec, members[out_slot[I]]), ...);
     }(std::make_index_sequence<N>{});
     return Value::sorted_object(std::move(members));
   }

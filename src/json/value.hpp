@@ -60,16 +60,11 @@ class Value {
   // form a non-negative integer has in this layer.
   static Value i64(int64_t i) noexcept;
   static Value f64(double f) noexcept;
-  static Value string(std::string s) noexcept;
   static Value array() noexcept;
   static Value object() noexcept;
 
   Kind kind() const noexcept { return static_cast<Kind>(v_.index()); }
   bool is_null() const noexcept { return kind() == Kind::Null; }
-  bool is_number() const noexcept {
-    auto k = kind();
-    return k == Kind::U64 || k == Kind::I64 || k == Kind::F64;
-  }
 
   // Accessors never throw. On a value of another kind they return a neutral
   // result: false, 0, an empty string, array or object.
@@ -83,7 +78,6 @@ class Value {
 
   // Mutable access, null when the value is of another kind.
   std::string* if_string() noexcept { return std::get_if<std::string>(&v_); }
-  Array* if_array() noexcept { return std::get_if<Array>(&v_); }
   Object* if_object() noexcept { return std::get_if<Object>(&v_); }
 
   // Object member lookup by exact key bytes; null when absent or not an object.
@@ -137,7 +131,6 @@ inline Value Value::i64(int64_t i) noexcept {
   return i < 0 ? Value(Tag{}, i) : Value(Tag{}, static_cast<uint64_t>(i));
 }
 inline Value Value::f64(double f) noexcept { return Value(f); }
-inline Value Value::string(std::string s) noexcept { return Value(std::move(s)); }
 inline Value Value::array() noexcept { return Value(Array{}); }
 inline Value Value::sorted_object(Object members) noexcept {
   Value v;

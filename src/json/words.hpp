@@ -35,12 +35,6 @@ struct EnumWords {
       if (w.first.size() == s.size() && w.first == s) return w.second;
     return std::nullopt;
   }
-  // The value of a word, else the catch-all (the first value when there is
-  // none; callers that care use find()).
-  constexpr E parse(std::string_view s) const noexcept {
-    if (auto e = find(s)) return *e;
-    return catch_all ? *catch_all : words[0].second;
-  }
   constexpr std::string_view text(E e) const noexcept {
     for (const auto& w : words)
       if (w.second == e) return w.first;

@@ -16,6 +16,8 @@ NAMES = ["Approvals", "Position", "ComboPosition", "UserPnlSeries", "UserStats",
          "OpenInterest", "PricePoint", "Resolution", "BiggestWinner", "BuilderStanding",
          "BuilderVolumePoint", "LeaderboardEntry", "LeaderboardUserEntry", "ServiceStatus", "Pagination",
          "DataV2", "DataV2Sync", "Page", "PageIterator", "PageIteratorSync"]
+# Every record class of the submodule, wherever a new one is listed.
+RECORD_NAMES = [n for n in NAMES if n not in ("DataV2", "DataV2Sync", "Page", "PageIterator", "PageIteratorSync")]
 
 
 def test_submodule_names_and_order():
@@ -50,7 +52,7 @@ def test_docs():
         assert getattr(V2, name).__doc__ == doc
     assert V2.Page.data.__doc__ == "The page's rows."
     assert V2.Page.pagination.__doc__ == "Paging state; follow `next_cursor` until it is `None`."
-    for name in NAMES[:22]:
+    for name in RECORD_NAMES:
         cls = getattr(V2, name)
         assert cls.__doc__ is None
         assert cls.to_dict.__text_signature__ == "($self)"
@@ -64,7 +66,7 @@ def test_docs():
 READS_KEY = {"activity_type": "type", "combo_activity_type": "type"}
 
 
-@pytest.mark.parametrize("name", NAMES[:22])
+@pytest.mark.parametrize("name", RECORD_NAMES)
 def test_attributes_follow_the_byte_order_of_their_keys(name):
     keys = list(pagination("c")) if name == "Pagination" else list(RECORDS[name])
     members = [n for n in vars(getattr(V2, name)) if not n.startswith("__")]

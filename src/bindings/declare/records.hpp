@@ -101,7 +101,7 @@ class TypedRecord final : public RecordData {
     if (!keys) return nullptr;
     PyObject* dict = PyDict_New();
     if (!dict) return nullptr;
-    for (std::size_t slot = 0; slot < Info::W; ++slot) {
+    for (std::size_t slot = 0; slot < Info::N; ++slot) {
       PyObject* v = getters[field_at_slot[slot]](rec_);
       if (!v || PyDict_SetItem(dict, keys[slot], v) != 0) {
         Py_XDECREF(v);
@@ -116,29 +116,21 @@ class TypedRecord final : public RecordData {
  private:
   template <std::size_t I>
   static PyObject* get(const T& r) {
-    constexpr const auto& f = std::get<I>(Info::desc.fields);
-    const auto& m = r.*(f.member);
-    if constexpr (std::remove_cvref_t<decltype(f)>::is_optional) {
-      if (f.write_hook) return m ? to_python(f.write_hook(*m)) : none_ref();
-    } else {
-      if (f.write_hook) return to_python(f.write_hook(m));
-    }
-    return member_to_py(m);
+    return member_to_py(r.*(std::get<I>(Info::desc.fields).member));
   }
   static constexpr auto getters = []<std::size_t... I>(std::index_sequence<I...>) {
     return std::array<PyObject* (*)(const T&), Info::N>{&get<I>...};
   }(std::make_index_sequence<Info::N>{});
   static constexpr auto field_at_slot = [] {
-    std::array<std::size_t, Info::W == 0 ? 1 : Info::W> at{};
-    for (std::size_t i = 0; i < Info::N; ++i)
-      if (Info::written[i]) at[Info::out_slot[i]] = i;
+    std::array<std::size_t, Info::N == 0 ? 1 : Info::N> at{};
+    for (std::size_t i = 0; i < Info::N; ++i) at[Info::out_slot[i]] = i;
     return at;
   }();
   // GIL held; made on first use and kept for the process.
   static PyObject** key_objects() {
     static PyObject** keys = [] {
-      auto** k = new PyObject*[Info::W == 0 ? 1 : Info::W]();
-      for (std::size_t slot = 0; slot < Info::W; ++slot) {
+      auto** k = new PyObject*[Info::N == 0 ? 1 : Info::N]();
+      for (std::size_t slot = 0; slot < Info::N; ++slot) {
         std::string_view key = Info::out_keys[field_at_slot[slot]];
         k[slot] = PyUnicode_FromStringAndSize(key.data(), static_cast<Py_ssize_t>(key.size()));
         if (!k[slot]) return static_cast<PyObject**>(nullptr);
@@ -155,7 +147,7 @@ class TypedRecord final : public RecordData {
 
 template <class F, std::size_t I>
 void add_attr(std::vector<Attr>& out, const F& f, std::initializer_list<std::string_view> omit) {
-  if (f.name.empty() || !f.written) return;
+  if (f.name.empty()) return;
   for (std::string_view o : omit) {
     if (o == f.name) return;
   }
@@ -224,7 +216,7 @@ namespace detail {
 template <json::Described T>
 consteval bool names_written_members(std::initializer_list<std::string_view> names) {
   for (std::string_view n : names) {
-    bool found = std::apply([&](const auto&... f) { return ((f.written && f.name == n) || ...); },
+    bool found = std::apply([&](const auto&... f) { return ((f.name == n) || ...); },
                             json::RecordInfo<T>::desc.fields);
     if (!found) return false;
   }

@@ -39,7 +39,6 @@ class Health {
   core::Ping<ClobError> ping() const { return core::Ping<ClobError>(http_, kPingRoute); }
 
   const core::HttpClient& http() const noexcept { return http_; }
-  std::uint64_t chain_id() const noexcept { return chain_id_; }
 
  private:
   core::HttpClient http_;

@@ -157,7 +157,6 @@ class Markets {
   }
 
   const core::HttpClient& http() const noexcept { return http_; }
-  std::uint64_t chain_id() const noexcept { return chain_id_; }
 
  private:
   ClientParts parts() const { return ClientParts{http_.clone(), chain_id_, wall_clock_}; }

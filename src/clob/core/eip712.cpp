@@ -64,7 +64,6 @@ Hash32 domain_separator(std::uint64_t chain_id) {
 
 }  // namespace
 
-Hash32 keccak256(std::span<const std::uint8_t> bytes) noexcept { return Keccak().add(bytes).done(); }
 Hash32 keccak256(std::string_view text) noexcept { return Keccak().add(text).done(); }
 
 Hash32 clob_auth_digest(const Address& address, std::uint64_t timestamp, std::uint32_t nonce,

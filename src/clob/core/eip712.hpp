@@ -16,7 +16,6 @@ using Hash32 = std::array<std::uint8_t, 32>;
 
 inline constexpr std::string_view kClobAuthMessage = "This message attests that I control the given wallet";
 
-Hash32 keccak256(std::span<const std::uint8_t> bytes) noexcept;
 Hash32 keccak256(std::string_view text) noexcept;
 
 // The digest a wallet signs for the authentication message {address,

@@ -37,10 +37,7 @@ class Clock {
   static std::shared_ptr<Clock> steady();
 };
 
-// Free-function spellings, for call sites that read better this way.
-inline boost::asio::awaitable<bool> sleep_until(const Clock& clock, TimePoint deadline) {
-  return clock.sleep_until(deadline);
-}
+// A sleep of `d` from now on `clock`.
 inline boost::asio::awaitable<bool> sleep_for(const Clock& clock, Duration d) {
   return clock.sleep_until(saturating_add(clock.now(), d));
 }

@@ -17,18 +17,6 @@ const std::string kNoUrl;
 const std::vector<Header> kNoHeaders;
 }  // namespace
 
-Response Response::from_parts(std::uint16_t status, std::vector<Header> headers, std::string body,
-                              std::string url) {
-  auto t = std::make_shared<detail::Transfer>();
-  t->head_ready = true;
-  t->finished = true;
-  t->status = status;
-  t->headers = std::move(headers);
-  t->body = std::move(body);
-  t->display_url = std::move(url);
-  return Response(std::move(t));
-}
-
 Response::Response(std::shared_ptr<detail::Transfer> transfer) noexcept : t_(std::move(transfer)) {}
 
 Response& Response::operator=(Response&& other) noexcept {
@@ -45,7 +33,7 @@ void Response::abort() noexcept {
   if (!t_) return;
   auto t = std::move(t_);
   // Nothing to stop when the consumer already saw the transfer end.
-  if (!t->pool || t->head_failed || t->body_taken) return;
+  if (t->head_failed || t->body_taken) return;
   try {
     asio::post(t->pool->strand(), [t] { t->pool->abort(t); });
   } catch (...) {
@@ -72,18 +60,15 @@ asio::awaitable<Result<std::string, TransportError>> Response::body() {
   if (!t_ || t_->body_taken)
     co_return Err{TransportError(TransportErrorKind::Body, t_ ? t_->display_url : std::string())};
   auto t = t_;  // keep the transfer while suspended, even if *this is moved from
-  if (t->pool) {
-    boost::system::error_code ec;
-    try {
-      std::tie(ec) = co_await t->events->async_receive(asio::as_tuple(asio::use_awaitable));
-    } catch (...) {
-      ec = asio::error::operation_aborted;  // the caller was cancelled
-    }
-    if (ec) co_return Err{TransportError(TransportErrorKind::Body, t->display_url)};
-    t->body_taken = true;
-    if (t->result != CURLE_OK) co_return Err{TransportError(TransportErrorKind::Body, t->display_url)};
+  boost::system::error_code ec;
+  try {
+    std::tie(ec) = co_await t->events->async_receive(asio::as_tuple(asio::use_awaitable));
+  } catch (...) {
+    ec = asio::error::operation_aborted;  // the caller was cancelled
   }
+  if (ec) co_return Err{TransportError(TransportErrorKind::Body, t->display_url)};
   t->body_taken = true;
+  if (t->result != CURLE_OK) co_return Err{TransportError(TransportErrorKind::Body, t->display_url)};
   co_return std::move(t->body);
 }
 

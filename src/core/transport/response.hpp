@@ -26,11 +26,6 @@ struct Transfer;
 
 class Response {
  public:
-  // A complete answer that did not come from the network: for tests of code
-  // that consumes answers (error classification, header readers).
-  static Response from_parts(std::uint16_t status, std::vector<Header> headers,
-                             std::string body, std::string url = {});
-
   explicit Response(std::shared_ptr<detail::Transfer> transfer) noexcept;
   Response(Response&&) noexcept = default;
   Response& operator=(Response&& other) noexcept;

@@ -37,7 +37,7 @@ using TransferChannel =
     boost::asio::experimental::concurrent_channel<void(boost::system::error_code)>;
 
 struct Transfer {
-  std::shared_ptr<PoolCore> pool;  // null for a Response made by from_parts
+  std::shared_ptr<PoolCore> pool;  // the pool running it, while a Response holds it
   // The easy handle and the header list it was last sent with travel
   // together: a request with the same header lines (most of them) sends the
   // list as it is instead of building it again. `header_text` is that list's

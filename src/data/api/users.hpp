@@ -110,7 +110,6 @@ class UserApi {
   UserApi(core::HttpClient client, std::string user)
       : client_(std::move(client)), user_(std::move(user)) {}
 
-  const std::string& address() const noexcept { return user_; }
 
   ListPositions list_positions() const { return ListPositions(client_, user_); }
   GetPositionValue positions_value() const { return GetPositionValue(client_, user_); }

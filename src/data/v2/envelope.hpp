@@ -141,8 +141,6 @@ class PageStream;
 template <class Self, class T>
 class EnvelopeRequest : public detail::Builder<Self, Envelope<T>> {
  public:
-  using Data = T;
-
   boost::asio::awaitable<Result<T, DataApiError>> send() && {
     return detail::send_envelope<T>(std::move(this->req_));
   }
@@ -158,8 +156,6 @@ class EnvelopeRequest : public detail::Builder<Self, Envelope<T>> {
 template <class Self, class T>
 class Paged : public detail::Builder<Self, Page<T>> {
  public:
-  using Record = T;
-
   // Replaces an earlier cursor; appends nothing.
   Self& cursor(std::string_view c) & {
     cursor_.emplace(c);
@@ -169,7 +165,6 @@ class Paged : public detail::Builder<Self, Page<T>> {
     cursor_.emplace(c);
     return std::move(this->self());
   }
-  const std::optional<std::string>& start_cursor() const noexcept { return cursor_; }
 
   boost::asio::awaitable<Result<Page<T>, DataApiError>> send() && {
     if (cursor_) this->req_.query("cursor", *cursor_);

@@ -48,7 +48,6 @@ class Open {
     return o;
   }
 
-  E kind() const noexcept { return kind_; }
   bool is_other() const noexcept { return kind_ == *table.catch_all; }
   // The listed word, or the kept text of Other.
   std::string_view text() const noexcept {
