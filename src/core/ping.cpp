@@ -10,7 +10,6 @@ asio::awaitable<Result<TimedAnswer, ApiError>> timed_send(const HttpClient& clie
   RequestSpec spec;
   spec.url = url.text();
   spec.display_url = url.redacted();
-  std::string shown = spec.display_url;
   try {
     const TimePoint start = client.clock().now();
     auto answer = co_await client.pool().send(std::move(spec));
@@ -19,7 +18,7 @@ asio::awaitable<Result<TimedAnswer, ApiError>> timed_send(const HttpClient& clie
     co_return TimedAnswer{std::move(answer).value(), end > start ? end - start : Duration::zero(),
                           std::nullopt};
   } catch (...) {
-    co_return Err{ApiError::network(NetworkKind::Send, shown)};
+    co_return Err{ApiError::network(NetworkKind::Send, url.redacted())};
   }
 }
 
@@ -35,18 +34,17 @@ asio::awaitable<Result<TimedAnswer, ApiError>> timed_get(const HttpClient& clien
   const Url& url = joined ? *joined : client.base_url();
   if (!route.gated) co_return co_await timed_send(client, url);
 
-  const std::string shown = url.redacted();
   try {
     auto permit = co_await client.acquire_concurrency();
     if (!permit || !co_await client.acquire_rate_limit(route.limiter_key))
-      co_return Err{ApiError::network(NetworkKind::Send, shown)};
+      co_return Err{ApiError::network(NetworkKind::Send, url.redacted())};
     auto answer = co_await timed_send(client, url);
     if (answer) answer->permit = std::move(permit);
     co_return answer;
   } catch (...) {
     // Cancellation surfaces as an exception at the next wait; the caller is
     // gone by then, so any error value will do.
-    co_return Err{ApiError::network(NetworkKind::Send, shown)};
+    co_return Err{ApiError::network(NetworkKind::Send, url.redacted())};
   }
 }
 

@@ -84,7 +84,6 @@ class Ping {
 
  private:
   static boost::asio::awaitable<Result<Duration, E>> send_owned(Ping self) {
-    const std::string shown = self.client_.base_url().redacted();
     try {
       auto timed = co_await detail::timed_get(self.client_, self.route_);
       if (!timed) co_return Err{E::from_api_error(std::move(timed).error())};
@@ -92,7 +91,7 @@ class Ping {
     } catch (...) {
       // Only cancellation or exhausted memory get here; nothing may escape.
     }
-    co_return Err{E::from_api_error(ApiError::network(NetworkKind::Send, shown))};
+    co_return Err{E::from_api_error(ApiError::network(NetworkKind::Send, self.client_.base_url().redacted()))};
   }
 
   HttpClient client_;

@@ -110,7 +110,6 @@ class UserApi {
   UserApi(core::HttpClient client, std::string user)
       : client_(std::move(client)), user_(std::move(user)) {}
 
-
   ListPositions list_positions() const { return ListPositions(client_, user_); }
   GetPositionValue positions_value() const { return GetPositionValue(client_, user_); }
   ListClosedPositions closed_positions() const { return ListClosedPositions(client_, user_); }
